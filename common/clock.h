@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+
+namespace velmora {
+
+/// Local wall-clock time of day, for time stamps.
+struct TimeOfDay {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+/// The system's millisecond tick and local time. Ticks are 32 bits wide and wrap:
+/// differences are always taken modulo 2^32 (`tickDiff`).
+class Clock {
+public:
+    virtual ~Clock() = default;
+    [[nodiscard]] virtual std::uint32_t tickMs() const = 0;
+    [[nodiscard]] virtual TimeOfDay localTime() const = 0;
+    /// Blocks the calling worker for `ms`; a test clock advances its tick instead of waiting.
+    virtual void sleepMs(std::uint32_t ms) = 0;
+};
+
+/// Milliseconds from `earlier` to `later` across a wrap of the 32-bit tick.
+[[nodiscard]] constexpr std::uint32_t tickDiff(std::uint32_t later, std::uint32_t earlier) {
+    return later - earlier;
+}
+
+} // namespace velmora
