@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "chat/command_table.h"
+#include "chat/default_commands.h"
+#include "common/cp1251.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using R = CommandResult;
+
+// /in, /out, /chat with ids 1 to 3: small enough to see which entry a result comes from.
+CommandTable threeCommands() {
+    CommandTable table;
+    EXPECT_EQ(table.addCommand(1, "/in", "p1", "a1"), R::Done);
+    EXPECT_EQ(table.addCommand(2, "/out", "p2", "a2"), R::Done);
+    EXPECT_EQ(table.addCommand(3, "/chat", "p3", "a3"), R::Done);
+    return table;
+}
+
+TEST(DefaultCommands, ThirtyCommandsInIdOrderWithoutRights) {
+    const CommandTable table = defaultCommandTable();
+    ASSERT_EQ(table.entries().size(), 30u);
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < 30; ++i) {
+        const auto& entry = table.entries()[i];
+        EXPECT_EQ(entry.id, i + 1);
+        EXPECT_FALSE(entry.rights) << entry.name;
+        EXPECT_EQ(validateCommandName(entry.name), R::Done) << entry.name;
+        EXPECT_EQ(table.findCommand(entry.name), entry.id);
+        names.insert(entry.name);
+    }
+    EXPECT_EQ(names.size(), 30u);
+    EXPECT_EQ(table.entries().front(), (CommandEntry{1, false, "/in", cp1251::fromUtf8("ник"),
+                                                     cp1251::fromUtf8("вход в чат/сменить ник")}));
+    EXPECT_EQ(table.commandParam(2), "");
+    EXPECT_EQ(table.commandAbout(8), cp1251::fromUtf8("вкл. сохр. сист. сообщ. в истории"));
+    EXPECT_EQ(table.commandParam(27), "UIN"); // stands although /banlist takes no argument
+    EXPECT_EQ(table.commandName(29), "/apwd");
+    EXPECT_EQ(table.commandParam(29), cp1251::fromUtf8("пароль"));
+    EXPECT_EQ(table.entries().back(),
+              (CommandEntry{30, false, "/?", "", cp1251::fromUtf8("список доступных команд")}));
+}
+
+struct ChangeCase {
+    const char* what;
+    std::uint16_t id;
+    std::string name;
+    CommandResult expected;
+};
+
+TEST(CommandTable, AddResultsInOrderOfTheChecks) {
+    const std::vector<ChangeCase> cases = {
+        {"only a space", 9, " ", R::NameHasSpace},
+        {"space inside", 9, "/a b", R::NameHasSpace},
+        {"empty", 9, "", R::NameEmpty},
+        {"id taken", 2, "/new", R::IdTaken},
+        {"name taken", 9, "/chat", R::NameTaken},
+        {"first matching entry decides: entry 1 has the name", 2, "/in", R::NameTaken},
+        {"first matching entry decides: entry 1 has the id", 1, "/out", R::IdTaken},
+        {"name compared case-sensitively", 9, "/IN", R::Done},
+    };
+    for (const auto& c : cases) {
+        CommandTable table = threeCommands();
+        EXPECT_EQ(table.addCommand(c.id, c.name, "p", "a"), c.expected) << c.what;
+        EXPECT_EQ(table.entries().size(), c.expected == R::Done ? 4u : 3u) << c.what;
+    }
+    CommandTable table = threeCommands();
+    ASSERT_EQ(table.addCommand(9, "/new", "p9", "a9"), R::Done);
+    EXPECT_EQ(table.entries().back(), (CommandEntry{9, false, "/new", "p9", "a9"}));
+}
+
+TEST(CommandTable, RenameAndUpdateResults) {
+    const std::vector<ChangeCase> cases = {
+        {"own name", 2, "/out", R::Done},
+        {"new name", 2, "/exit", R::Done},
+        {"only a space", 2, " ", R::NameHasSpace},
+        {"empty", 2, "", R::NameEmpty},
+        {"taken by an earlier entry", 2, "/in", R::NameTaken},
+        {"taken by a later entry", 2, "/chat", R::NameTaken},
+        {"no such id", 9, "/x", R::NoSuchId},
+        {"a clash stops the walk before the missing id shows", 9, "/chat", R::NameTaken},
+    };
+    for (const auto& c : cases) {
+        CommandTable renamed = threeCommands();
+        EXPECT_EQ(renamed.renameCommand(c.id, c.name), c.expected) << c.what;
+        CommandTable updated = threeCommands();
+        EXPECT_EQ(updated.updateCommand(c.id, c.name, "P", "A"), c.expected) << c.what;
+        if (c.expected == R::Done) {
+            EXPECT_EQ(renamed.entries()[1], (CommandEntry{2, false, c.name, "p2", "a2"})) << c.what;
+            EXPECT_EQ(updated.entries()[1], (CommandEntry{2, false, c.name, "P", "A"})) << c.what;
+        } else {
+            EXPECT_EQ(renamed.entries()[1], (CommandEntry{2, false, "/out", "p2", "a2"})) << c.what;
+            EXPECT_EQ(updated.entries()[1], (CommandEntry{2, false, "/out", "p2", "a2"})) << c.what;
+        }
+    }
+    CommandTable empty;
+    EXPECT_EQ(empty.renameCommand(1, "/x"), R::TableEmpty);
+    EXPECT_EQ(empty.renameCommand(1, ""), R::TableEmpty); // the empty table is reported first
+    EXPECT_EQ(empty.updateCommand(1, " ", "", ""), R::TableEmpty);
+}
+
+TEST(CommandTable, RightsAndLookups) {
+    CommandTable table = threeCommands();
+    EXPECT_EQ(table.setCommandRights(9, true), R::NoSuchId);
+    EXPECT_EQ(table.setCommandRights(3, true), R::Done);
+    EXPECT_TRUE(table.commandRights(3));
+    EXPECT_FALSE(table.commandRights(2));
+    EXPECT_FALSE(table.commandRights(9));
+    EXPECT_EQ(table.findCommand("/chat"), 3);
+    EXPECT_EQ(table.findCommand("/Chat"), 0);
+    EXPECT_EQ(table.findCommand(""), 0);
+    EXPECT_EQ(table.commandName(9), "");
+    EXPECT_EQ(table.commandParam(9), "");
+    EXPECT_EQ(table.commandAbout(9), "");
+
+    table.clearTable();
+    EXPECT_TRUE(table.empty());
+    EXPECT_EQ(table.setCommandRights(3, true), R::TableEmpty);
+    EXPECT_FALSE(table.commandRights(3));
+    EXPECT_EQ(table.findCommand("/chat"), 0);
+}
+
+TEST(CommandTable, IterationGivesEveryEntryInOrderAndRestarts) {
+    CommandTable table = threeCommands();
+    ASSERT_EQ(table.setCommandRights(2, true), R::Done);
+    for (int round = 0; round < 2; ++round) {
+        table.firstCommand();
+        std::vector<CommandEntry> seen;
+        CommandEntry e;
+        while (seen.size() < 10 && table.nextCommand(e.id, e.rights, e.name, e.about))
+            seen.push_back(e);
+        EXPECT_EQ(seen, (std::vector<CommandEntry>{{1, false, "/in", "", "a1"},
+                                                   {2, true, "/out", "", "a2"},
+                                                   {3, false, "/chat", "", "a3"}}));
+        EXPECT_FALSE(table.nextCommand(e.id, e.rights, e.name, e.about));
+    }
+}
+
+TEST(CommandTable, CopyIsDeepAndInOrder) {
+    CommandTable source = threeCommands();
+    ASSERT_EQ(source.setCommandRights(1, true), R::Done);
+    CommandTable copy = copyTable(source);
+    EXPECT_TRUE(std::ranges::equal(copy.entries(), source.entries()));
+
+    ASSERT_EQ(copy.updateCommand(1, "/enter", "x", "y"), R::Done);
+    ASSERT_EQ(copy.setCommandRights(1, false), R::Done);
+    copy.clearTable();
+    EXPECT_EQ(source.entries()[0], (CommandEntry{1, true, "/in", "p1", "a1"}));
+    EXPECT_EQ(source.entries().size(), 3u);
+}
+
+} // namespace
+} // namespace velmora
