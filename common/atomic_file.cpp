@@ -33,6 +33,9 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    // A folder opens as a stream on some systems but holds no file content.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string content;

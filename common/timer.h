@@ -13,9 +13,11 @@ public:
     virtual ~Timer() = default;
     /// The function run on every tick while the timer is enabled.
     virtual void setHandler(std::function<void()> onTick) = 0;
+    /// Changes the interval; an enabled timer starts counting the new interval afresh.
     virtual void setInterval(std::uint32_t ms) = 0;
     [[nodiscard]] virtual std::uint32_t interval() const = 0;
-    /// Enables the timer; the first tick comes one interval later.
+    /// Enables the timer; the first tick comes one interval later. Starting an enabled
+    /// timer changes nothing.
     virtual void start() = 0;
     virtual void stop() = 0;
     [[nodiscard]] virtual bool isEnabled() const = 0;

@@ -33,6 +33,7 @@ TEST(AtomicFile, FailsWhenTheFolderIsMissing) {
 TEST(ReadWholeFile, MissingFileIsNothingAndReadsAreCapped) {
     test::TempDir dir;
     EXPECT_FALSE(readWholeFile(dir.file("missing")).has_value());
+    EXPECT_FALSE(readWholeFile(dir.path()).has_value());
     dir.write("big", std::string(10000, 'x'));
     EXPECT_EQ(readWholeFile(dir.file("big"), 100)->size(), 100u);
     EXPECT_EQ(readWholeFile(dir.file("big"))->size(), 10000u);

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "common/connection.h"
+
+#include <atomic>
+#include <memory>
+
+class QTcpSocket;
+
+namespace velmora {
+
+/// A Connection on a QTcpSocket owned by the thread that creates it (the main thread).
+/// Events arrive on that thread; writes from other threads are handed to it in order.
+class QtConnection : public Connection {
+public:
+    QtConnection();
+    ~QtConnection() override;
+
+    void setEvents(ConnectionEvents* events) override;
+    void connectTo(const std::string& host, std::uint16_t port) override;
+    void close() override;
+    bool isOpen() const override;
+    void write(std::span<const std::uint8_t> bytes) override;
+    std::size_t read(std::span<std::uint8_t> buffer) override;
+    std::string peerAddress() const override;
+    std::uint16_t peerPort() const override;
+
+private:
+    std::unique_ptr<QTcpSocket> m_socket;
+    ConnectionEvents* m_events = nullptr;
+    /// Writes handed to the socket's thread and not yet done; while any are pending, a
+    /// write on the socket's thread queues too, so the bytes keep their order.
+    std::atomic<int> m_pendingWrites{0};
+    std::atomic<bool> m_open{false};
+};
+
+} // namespace velmora
