@@ -14,6 +14,8 @@ public:
     virtual ~ConsolePort() = default;
     /// Appends one line to the message log; `toHistory` also appends it to the history file.
     virtual void writeConsole(const std::string& text, bool toHistory) = 0;
+    /// Appends one line to the history file only (incoming commands that are not shown).
+    virtual void writeHistory(const std::string& text) = 0;
     /// Lists the nicks of the chat members again.
     virtual void refreshMemberPanel() = 0;
     /// Online or offline colours of the console.

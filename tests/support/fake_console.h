@@ -26,6 +26,10 @@ public:
         std::lock_guard lock(m_mutex);
         m_lines.push_back({text, toHistory});
     }
+    void writeHistory(const std::string& text) override {
+        std::lock_guard lock(m_mutex);
+        m_historyOnly.push_back(text);
+    }
     void refreshMemberPanel() override {
         std::lock_guard lock(m_mutex);
         ++m_panelRefreshes;
@@ -54,6 +58,11 @@ public:
         for (const auto& l : m_lines) out.push_back(l.text);
         return out;
     }
+    /// Lines that went to the history file without being shown.
+    std::vector<std::string> historyOnly() const {
+        std::lock_guard lock(m_mutex);
+        return m_historyOnly;
+    }
     std::vector<Message> messages() const {
         std::lock_guard lock(m_mutex);
         return m_messages;
@@ -72,6 +81,7 @@ public:
     void clear() {
         std::lock_guard lock(m_mutex);
         m_lines.clear();
+        m_historyOnly.clear();
         m_messages.clear();
         m_calls.clear();
         m_panelRefreshes = 0;
@@ -80,6 +90,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<Line> m_lines;
+    std::vector<std::string> m_historyOnly;
     std::vector<Message> m_messages;
     std::vector<std::string> m_calls;
     int m_panelRefreshes = 0;
