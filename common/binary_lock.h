@@ -14,6 +14,9 @@ public:
     /// Waits at most `wait` for the lock; false when the wait ran out.
     [[nodiscard]] bool tryLockFor(std::chrono::milliseconds wait) { return m_sem.try_acquire_for(wait); }
     [[nodiscard]] bool tryLock() { return m_sem.try_acquire(); }
+    /// Waits without limit, which makes the lock usable with std::lock_guard. Only for locks
+    /// whose holders do bounded in-memory work and never block while holding them.
+    void lock() { m_sem.acquire(); }
     void unlock() { m_sem.release(); }
 
 private:
