@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "oscar/frame_reader.h"
+
+#include "common/connection.h"
+#include "common/console_port.h"
+#include "common/cp1251.h"
+#include "common/settings.h"
+#include "oscar/received_frame_queue.h"
+#include "oscar/session_state.h"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+namespace velmora {
+
+FrameReader::FrameReader(ReceivedFrameQueue& queue, ConsolePort& console, const SettingsStore& settings,
+                         const SessionFlags& flags, ForcedReconnect forcedReconnect)
+    : m_queue(queue), m_console(console), m_settings(settings), m_flags(flags),
+      m_forcedReconnect(std::move(forcedReconnect)) {}
+
+void FrameReader::onReadable(Connection& connection) {
+    m_console.setConsoleScheme(m_flags.bosStage.load());
+    // A resynchronisation throws away input that is here now, read in pieces of the buffer's
+    // size; what arrives at a later event is looked at afresh.
+    std::size_t discardLeft = 0;
+    // Ends when the connection has nothing more: it reads only what has already arrived.
+    for (;;) {
+        const std::size_t count = std::min(connection.read(m_readBuffer), m_readBuffer.size());
+        if (count == 0) return;
+        std::span<const std::uint8_t> arrived(m_readBuffer.data(), count);
+        const std::size_t skipped = std::min(discardLeft, arrived.size());
+        discardLeft -= skipped;
+        m_assembler.append(arrived.subspan(skipped));
+        if (!cutFrames(discardLeft)) return;
+    }
+}
+
+bool FrameReader::cutFrames(std::size_t& discardLeft) {
+    ReceivedFrame frame;
+    for (;;) {
+        switch (m_assembler.next(frame)) {
+        case AssemblyStatus::NeedMore:
+            return true;
+        case AssemblyStatus::Frame:
+            (void)m_queue.push(std::move(frame)); // a frame the queue refuses is lost
+            break;
+        case AssemblyStatus::BadStartByte:
+            writeSystemLine("Ошибка: стартовый байт на равен 0x2a");
+            writeSystemLine("Возможна потеря нескольких входящих сообщений.");
+            discardLeft = kResyncDiscardBytes - m_assembler.discard(kResyncDiscardBytes);
+            if (m_flags.bosStage.load()) break;
+            // The login exchange cannot be resumed part-way: start it again.
+            writeSystemLine("Производится вынужденное переподключение.");
+            m_assembler.clear();
+            if (m_forcedReconnect) m_forcedReconnect();
+            return false;
+        }
+    }
+}
+
+void FrameReader::writeSystemLine(const char* utf8Text) {
+    const bool toHistory =
+        m_settings.read([](const Settings& settings) { return settings.saveSystemHistory; });
+    m_console.writeConsole(cp1251::fromUtf8(utf8Text), toHistory);
+}
+
+} // namespace velmora

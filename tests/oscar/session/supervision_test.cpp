@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "oscar/session/supervision.h"
+
+#include "common/cp1251.h"
+#include "session_rig.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using test::asBytes;
+using test::Bytes;
+using test::ByteWriter;
+
+constexpr std::uint32_t kSecond = 1000;
+
+class SupervisionTest : public ::testing::Test {
+  protected:
+    std::size_t connects() const { return m_rig.connection.targets().size(); }
+    void advanceTo(std::uint32_t tick) {
+        ASSERT_LE(m_rig.clock.tickMs(), tick);
+        m_rig.advance(tick - m_rig.clock.tickMs());
+    }
+    /// A chat line from a member, as the server delivers it.
+    static Bytes incomingLine() {
+        return test::incomingSnac(kDirectCookie, 1, "777", 0, test::messageDataTlv(asBytes("hi")));
+    }
+    void setPing(std::uint16_t periodSec, std::uint16_t timeoutSec) {
+        m_rig.settings.update([&](Settings& s) {
+            s.pingPeriodSec = periodSec;
+            s.pingTimeoutSec = timeoutSec;
+        });
+    }
+
+    test::SessionRig m_rig;
+    test::ScriptedPeer m_peer{m_rig};
+};
+
+TEST_F(SupervisionTest, SilentServerIsLeftFiveMinutesAfterSignOn) {
+    setPing(180, 120);
+    m_peer.signOn();
+    const std::size_t before = connects();
+    // The sender's pauses after its bursts move the clock on, so times count from the sign-on.
+    const std::uint32_t signedOnAt = m_rig.keepAliveTimer.due() - 180 * kSecond;
+
+    // 180 s: the probe goes out and its 120 s wait starts.
+    advanceTo(signedOnAt + 180 * kSecond);
+    EXPECT_TRUE(m_peer.expectSnac(kSnac_02_02_KeepAliveProbe).empty());
+    EXPECT_EQ(m_rig.timeoutTimer.interval(), 120 * kSecond);
+    advanceTo(signedOnAt + 300 * kSecond - 1);
+    EXPECT_EQ(connects(), before);
+
+    // 300 s after the sign-on: stop and start again, towards the login server.
+    advanceTo(signedOnAt + 300 * kSecond);
+    ASSERT_EQ(connects(), before + 1);
+    EXPECT_EQ(m_rig.connection.targets().back().host, test::kLoginHost);
+    EXPECT_TRUE(m_rig.consoleHas(cp1251::fromUtf8("Клиент отключен.")));
+    EXPECT_TRUE(m_rig.session.flags().sessionActive);
+    EXPECT_FALSE(m_rig.keepAliveTimer.isEnabled());
+}
+
+TEST_F(SupervisionTest, AnyAnswerBetweenProbeAndTimeOutCancelsIt) {
+    const struct {
+        const char* name;
+        SnacId id;
+        Bytes data;
+    } answers[] = {
+        {"incoming message", kSnac_04_07_IncomingMessage, {}},
+        {"probe answer", kSnac_02_03_KeepAliveAnswer, {}},
+        {"rate information", kSnac_01_07_RateInfo, test::rateInfoData({1, 2, 3})},
+    };
+    for (const auto& answer : answers) {
+        test::SessionRig rig;
+        test::ScriptedPeer peer(rig);
+        rig.settings.update([](Settings& s) {
+            s.pingPeriodSec = 180;
+            s.pingTimeoutSec = 120;
+        });
+        peer.signOn();
+        const std::size_t before = rig.connection.targets().size();
+        rig.advance(180 * kSecond);
+        ASSERT_TRUE(rig.timeoutTimer.isEnabled()) << answer.name;
+        if (answer.id == kSnac_04_07_IncomingMessage) {
+            peer.inject(2, incomingLine());
+        } else {
+            peer.injectSnac(answer.id, answer.data);
+        }
+        EXPECT_FALSE(rig.timeoutTimer.isEnabled()) << answer.name;
+        rig.advance(170 * kSecond);
+        EXPECT_EQ(rig.connection.targets().size(), before) << answer.name;
+    }
+}
+
+TEST_F(SupervisionTest, NoProbeWithoutReconnectOnLoss) {
+    m_rig.settings.update([](Settings& s) { s.reconnectOnLoss = false; });
+    m_peer.signOn();
+    m_rig.advance(3 * 600 * kSecond);
+    m_peer.expectNothing();
+    EXPECT_FALSE(m_rig.timeoutTimer.isEnabled());
+
+    m_rig.session.onError(SocketErrorKind::Receive, 10050);
+    EXPECT_FALSE(m_rig.timeoutTimer.isEnabled());
+    EXPECT_FALSE(m_rig.dispatcherTimer.isEnabled());
+    EXPECT_FALSE(m_rig.senderTimer.isEnabled());
+    EXPECT_FALSE(m_rig.connection.isOpen());
+    EXPECT_EQ(m_rig.window.buttonCaption(), "ICQ");
+}
+
+TEST_F(SupervisionTest, SocketErrorWhileInactiveWritesNothing) {
+    m_rig.session.startSession();
+    m_rig.session.stopSession();
+    m_rig.console.clear();
+    m_rig.session.onError(SocketErrorKind::Connect, 10061);
+    EXPECT_TRUE(m_rig.consoleTexts().empty());
+    EXPECT_FALSE(m_rig.timeoutTimer.isEnabled());
+    EXPECT_FALSE(m_rig.console.trayOnline());
+}
+
+TEST_F(SupervisionTest, SocketErrorReconnectsLaterAndQueuedFramesDoNotCancelIt) {
+    m_peer.signOn();
+    const std::size_t before = connects();
+    m_rig.console.clear();
+    m_rig.session.onError(SocketErrorKind::Receive, 10050);
+    EXPECT_EQ(m_rig.consoleTexts(),
+              (std::vector<std::string>{
+                  cp1251::fromUtf8("Ошибка сокета. Проверьте, есть ли соединение с интернет."),
+                  cp1251::fromUtf8("Отключение..."), cp1251::fromUtf8("Ошибка при чтении из сокета."),
+                  "The network subsystem or the associated service provider has failed."}));
+    EXPECT_EQ(m_rig.window.buttonCaption(), "ICQ");
+    EXPECT_FALSE(m_rig.keepAliveTimer.isEnabled());
+    ASSERT_TRUE(m_rig.timeoutTimer.isEnabled());
+    EXPECT_EQ(m_rig.timeoutTimer.interval(), 60 * kSecond);
+
+    // Frames that were still queued when the connection failed.
+    m_peer.inject(2, incomingLine());
+    m_peer.injectSnac(kSnac_02_03_KeepAliveAnswer, {});
+    m_peer.injectSnac(kSnac_01_07_RateInfo, test::rateInfoData({1, 2, 3}));
+    EXPECT_TRUE(m_rig.timeoutTimer.isEnabled());
+
+    m_rig.advance(60 * kSecond - 1);
+    EXPECT_EQ(connects(), before);
+    m_rig.advance(1);
+    EXPECT_EQ(connects(), before + 1);
+    EXPECT_TRUE(m_rig.session.flags().sessionActive);
+}
+
+TEST_F(SupervisionTest, FailedReconnectsRepeatEveryReconnectPeriod) {
+    m_peer.signOn();
+    const std::size_t before = connects();
+    m_rig.session.onError(SocketErrorKind::Receive, 0);
+    for (std::size_t attempt = 1; attempt <= 3; ++attempt) {
+        m_rig.advance(60 * kSecond);
+        EXPECT_EQ(connects(), before + attempt);
+        m_rig.session.onError(SocketErrorKind::Connect, 10061);
+    }
+}
+
+TEST_F(SupervisionTest, LoginThatNeverCompletesIsRetried) {
+    setPing(180, 120);
+    m_rig.session.startSession();
+    m_peer.accept();
+    m_peer.inject(1, test::helloPayload());
+    // The server answers probes, but never sends its contact list.
+    m_peer.injectSnac(kSnac_02_03_KeepAliveAnswer, {});
+    m_rig.advance(120 * kSecond - 1);
+    EXPECT_EQ(connects(), 1U);
+    m_rig.advance(1);
+    EXPECT_EQ(connects(), 2U);
+    EXPECT_TRUE(m_rig.timeoutTimer.isEnabled()) << "the new login is timed too";
+}
+
+TEST_F(SupervisionTest, CompletedLoginIsNotRetried) {
+    setPing(180, 120);
+    m_peer.signOn();
+    const std::size_t before = connects();
+    EXPECT_FALSE(m_rig.timeoutTimer.isEnabled());
+    m_rig.advance(179 * kSecond);
+    EXPECT_EQ(connects(), before);
+}
+
+TEST_F(SupervisionTest, NoLoginTimeOutWithoutReconnectOnLoss) {
+    m_rig.settings.update([](Settings& s) { s.reconnectOnLoss = false; });
+    m_rig.session.startSession();
+    EXPECT_FALSE(m_rig.timeoutTimer.isEnabled());
+}
+
+TEST_F(SupervisionTest, StartupConnectFiresOnceAfterThreeSeconds) {
+    for (const bool connectOnStart : {false, true}) {
+        test::SessionRig rig;
+        rig.settings.update([&](Settings& s) { s.connectOnStart = connectOnStart; });
+        rig.session.scheduleStartupConnect();
+        rig.advance(3 * kSecond - 1);
+        EXPECT_TRUE(rig.connection.targets().empty());
+        rig.advance(1);
+        EXPECT_EQ(rig.connection.targets().size(), connectOnStart ? 1U : 0U);
+        EXPECT_FALSE(rig.startupTimer.isEnabled());
+        rig.advance(60 * kSecond);
+        EXPECT_EQ(rig.connection.targets().size(), connectOnStart ? 1U : 0U);
+    }
+}
+
+TEST_F(SupervisionTest, OperatorsConnectCancelsTheStartupConnect) {
+    m_rig.settings.update([](Settings& s) { s.connectOnStart = true; });
+    m_rig.session.scheduleStartupConnect();
+    m_rig.session.startSession();
+    m_rig.advance(3 * kSecond);
+    EXPECT_EQ(connects(), 1U);
+    EXPECT_EQ(m_rig.window.buttonCaption(), "STOP");
+}
+
+TEST_F(SupervisionTest, PlainDisconnectIsNoticedByTheNextProbe) {
+    setPing(180, 120);
+    m_peer.signOn();
+    const std::size_t before = connects();
+    m_rig.session.onDisconnected();
+    EXPECT_FALSE(m_rig.dispatcherTimer.isEnabled());
+    m_rig.advance(300 * kSecond);
+    EXPECT_EQ(connects(), before + 1);
+}
+
+TEST_F(SupervisionTest, LostFramingReconnectsOnlyWhileLoggingIn) {
+    m_rig.session.startSession();
+    m_peer.accept();
+    m_rig.connection.queueIncoming(Bytes{0x00, 0x01, 0x02, 0x03, 0x04, 0x05});
+    m_rig.session.onReadable();
+    EXPECT_EQ(connects(), 2U);
+    EXPECT_TRUE(m_rig.consoleHas(cp1251::fromUtf8("Производится вынужденное переподключение.")));
+    EXPECT_TRUE(m_rig.session.flags().sessionActive);
+
+    test::SessionRig rig;
+    test::ScriptedPeer peer(rig);
+    peer.signOn();
+    const std::size_t before = rig.connection.targets().size();
+    rig.connection.queueIncoming(Bytes{0x00, 0x01, 0x02, 0x03, 0x04, 0x05});
+    rig.session.onReadable();
+    EXPECT_EQ(rig.connection.targets().size(), before);
+    EXPECT_TRUE(rig.consoleHas(cp1251::fromUtf8("Возможна потеря нескольких входящих сообщений.")));
+}
+
+TEST(SocketErrorTextTest, CodesOutsideTheTableHaveNoText) {
+    EXPECT_EQ(socketErrorCodeText(10024), "No more socket descriptors are available.");
+    EXPECT_TRUE(socketErrorCodeText(10061).empty());
+    EXPECT_TRUE(socketErrorCodeText(0).empty());
+    EXPECT_EQ(socketErrorKindText(SocketErrorKind::Accept),
+              "A problem occurred when trying to accept a client connection request.");
+}
+
+} // namespace
+} // namespace velmora
