@@ -10,11 +10,11 @@ namespace velmora {
 struct WindowGeometry {
     std::int16_t left = 0;
     std::int16_t top = 0;
-    std::uint16_t width = 0;
-    std::uint16_t height = 0;
+    std::uint16_t width = 586; ///< the main window's designed size
+    std::uint16_t height = 410;
     /// The toolkit's own second pair of sizes; equal to width and height when never set.
-    std::uint16_t dockedWidth = 0;
-    std::uint16_t dockedHeight = 0;
+    std::uint16_t dockedWidth = 586;
+    std::uint16_t dockedHeight = 410;
     bool maximised = false;
 
     friend bool operator==(const WindowGeometry&, const WindowGeometry&) = default;

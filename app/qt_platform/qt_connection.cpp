@@ -59,30 +59,38 @@ QtConnection::~QtConnection() {
 void QtConnection::setEvents(ConnectionEvents* events) { m_events = events; }
 
 void QtConnection::connectTo(const std::string& host, std::uint16_t port) {
-    m_socket->abort();
     m_open.store(false);
-    m_socket->connectToHost(QString::fromStdString(host), port);
+    onSocketThread([this, host = QString::fromStdString(host), port] {
+        m_socket->abort();
+        m_socket->connectToHost(host, port);
+    });
 }
 
 void QtConnection::close() {
     m_open.store(false);
-    m_socket->abort();
+    onSocketThread([this] { m_socket->abort(); });
 }
 
 bool QtConnection::isOpen() const { return m_open.load(); }
 
 void QtConnection::write(std::span<const std::uint8_t> bytes) {
     QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    if (QThread::currentThread() == m_socket->thread() && m_pendingWrites.load() == 0) {
-        m_socket->write(data);
+    onSocketThread([this, data = std::move(data)] {
+        if (m_socket->state() == QAbstractSocket::ConnectedState) m_socket->write(data);
+    });
+}
+
+void QtConnection::onSocketThread(std::function<void()> operation) {
+    if (QThread::currentThread() == m_socket->thread() && m_pendingOperations.load() == 0) {
+        operation();
         return;
     }
-    ++m_pendingWrites;
+    ++m_pendingOperations;
     QMetaObject::invokeMethod(
         m_socket.get(),
-        [this, data = std::move(data)] {
-            if (m_socket->state() == QAbstractSocket::ConnectedState) m_socket->write(data);
-            --m_pendingWrites;
+        [this, operation = std::move(operation)] {
+            operation();
+            --m_pendingOperations;
         },
         Qt::QueuedConnection);
 }

@@ -4,6 +4,7 @@
 #include "common/connection.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QTcpSocket;
@@ -11,7 +12,8 @@ class QTcpSocket;
 namespace velmora {
 
 /// A Connection on a QTcpSocket owned by the thread that creates it (the main thread).
-/// Events arrive on that thread; writes from other threads are handed to it in order.
+/// Events arrive on that thread; connects, closes and writes from other threads are handed
+/// to it and done in call order.
 class QtConnection : public Connection {
 public:
     QtConnection();
@@ -27,11 +29,13 @@ public:
     std::uint16_t peerPort() const override;
 
 private:
+    /// Runs `operation` on the socket's thread: at once when called there and nothing is
+    /// pending, else queued behind the operations handed over before, so all keep their order.
+    void onSocketThread(std::function<void()> operation);
+
     std::unique_ptr<QTcpSocket> m_socket;
     ConnectionEvents* m_events = nullptr;
-    /// Writes handed to the socket's thread and not yet done; while any are pending, a
-    /// write on the socket's thread queues too, so the bytes keep their order.
-    std::atomic<int> m_pendingWrites{0};
+    std::atomic<int> m_pendingOperations{0};
     std::atomic<bool> m_open{false};
 };
 

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/application.h"
+
+#include "app/settings_file.h"
+#include "chat/commands_file.h"
+#include "chat/default_commands.h"
+#include "common/clock.h"
+#include "common/cp1251.h"
+#include "common/timer.h"
+#include "contacts/ban_list.h"
+
+#include <cstdio>
+
+namespace velmora {
+namespace {
+
+constexpr std::uint32_t kStartupConnectDelayMs = 3000;
+
+/// "[hh:mm:ss] " of the local time.
+std::string timeStamp(const Clock& clock) {
+    const TimeOfDay now = clock.localTime();
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", now.hour, now.minute, now.second);
+    return stamp;
+}
+
+} // namespace
+
+Application::Application(std::filesystem::path folder, ApplicationPlatform platform)
+    : m_folder(std::move(folder)),
+      m_platform(platform),
+      m_contacts(m_folder / kAccListFileName),
+      m_console(platform.view, m_history, m_contacts),
+      m_rateLimiter(platform.clock, m_settings),
+      m_sendQueue(m_rateLimiter, platform.clock,
+                  [this](std::string_view uin) { return m_contacts.isInChat(std::string(uin)); }),
+      m_pacing(m_rateLimiter, m_settings, m_console, platform.senderTimer,
+               [this] {
+                   std::size_t members = 0;
+                   for (const Contact& contact : m_contacts.snapshot()) members += contact.flags.inChat ? 1 : 0;
+                   return members;
+               }),
+      m_sender(m_sendQueue, m_rateLimiter, m_pacing, platform.clock, platform.senderTimer),
+      m_packetBuilder(m_sendQueue),
+      m_commands(defaultCommandTable()),
+      m_ownAccount(m_contacts, [this] { membershipChanged(); }),
+      m_chatEngine(ChatServices{m_contacts, m_settings, m_session, m_console, m_ownAccount,
+                                [this] { m_pacing.recomputePacing(); }},
+                   m_commands),
+      m_session(SessionPorts{platform.connection, m_console, platform.window, m_ownAccount, m_chatEngine,
+                             platform.clock},
+                SessionServices{m_contacts, m_settings, m_rateLimiter, m_sendQueue, m_pacing, m_packetBuilder,
+                                m_frameQueue},
+                SessionTimers{platform.dispatcherTimer, platform.senderTimer, platform.startupTimer,
+                              platform.keepAliveTimer, platform.timeoutTimer},
+                LoginServer{}) {
+    // The objects above are created with their start-up state: locks free, queues empty,
+    // timers stopped, no server-side list, the built-in commands, speed mode 0. What follows
+    // reads the working folder in the start-up order.
+    m_rateLimiter.setSpeedMode(0);
+    m_contacts.load();
+    m_console.refreshMemberPanel();
+    m_rateLimiter.enableClass3Boost();
+    loadBanList(m_contacts, m_folder / kBanFileName);
+    m_console.setConsoleScheme(false);
+
+    LoadedSettings loaded = loadSettings(m_folder);
+    const OwnAccount::Loaded account = m_ownAccount.load(m_folder);
+    // Without a settings file long enough to hold a password nothing can be kept there.
+    if (account.passwordFieldMissing) loaded.settings.savePassword = false;
+    m_settings.replace(loaded.settings);
+    if (loaded.settings.chatSpeedMedium) m_rateLimiter.setSpeedMode(0);
+    if (loaded.settings.chatSpeedFast) m_rateLimiter.setSpeedMode(2);
+    platform.keepAliveTimer.setInterval(static_cast<std::uint32_t>(loaded.settings.pingPeriodSec) * 1000);
+    m_storedGeometry = loaded.geometry;
+    if (loaded.geometry) m_windowGeometry = *loaded.geometry;
+    if (loaded.passwordAttemptLimit) m_contacts.setPasswordAttemptLimit(*loaded.passwordAttemptLimit);
+
+    CommandTable commands = defaultCommandTable();
+    loadCommandsFile(commands, m_folder / kCommandsFileName);
+    m_commands.replace(std::move(commands));
+
+    platform.senderTimer.setInterval(m_pacing.values().tickInterval);
+    m_history.open(m_folder / "ChatHist.txt");
+    platform.startupTimer.setInterval(kStartupConnectDelayMs);
+    m_session.scheduleStartupConnect();
+}
+
+Application::~Application() { shutDown(); }
+
+void Application::shutDown() {
+    if (m_shutDown) return;
+    m_shutDown = true;
+    Settings settings = m_settings.snapshot();
+    if (m_savedConnectOnStart) settings.connectOnStart = *m_savedConnectOnStart;
+    // Each write reports its own failure and the next one still runs.
+    static_cast<void>(saveSettings(m_folder, settings, m_ownAccount.password(), m_contacts.passwordAttemptLimit(),
+                                   m_windowGeometry, m_console));
+    saveBanList(m_contacts, m_folder / kBanFileName, m_console);
+    if (!saveCommandsFile(*m_commands.snapshot(), m_folder / kCommandsFileName))
+        m_console.showMessage(cp1251::fromUtf8("Невозможно сохранить список команд. Файл недоступен."),
+                              cp1251::fromUtf8("Ошибка"), MessageIcon::Error);
+    m_platform.connection.close();
+    m_history.close();
+}
+
+void Application::connectShortlyAfterStartUp() {
+    m_settings.update([this](Settings& s) {
+        if (!m_savedConnectOnStart) m_savedConnectOnStart = s.connectOnStart;
+        s.connectOnStart = true;
+    });
+}
+
+void Application::sendOperatorLine(const std::string& text) {
+    const Settings settings = m_settings.snapshot();
+    const std::string stamp = timeStamp(m_platform.clock);
+    const std::string nick = m_ownAccount.nick();
+    const std::string line = nick + ": " + text;
+    m_chatEngine.relayToChat(m_ownAccount.uin(), (settings.showTimestamps ? stamp : std::string()) + line);
+    m_console.writeConsole(stamp + line, settings.saveChatHistory);
+}
+
+void Application::membershipChanged() {
+    m_console.refreshMemberPanel();
+    m_pacing.recomputePacing();
+}
+
+} // namespace velmora
