@@ -16,6 +16,11 @@ namespace {
 
 constexpr std::uint32_t kStartupConnectDelayMs = 3000;
 
+LoginServer loginServerOf(const std::filesystem::path& folder) {
+    const ServerConfig config = loadServerConfig(folder);
+    return LoginServer{config.host, config.port};
+}
+
 /// "[hh:mm:ss] " of the local time.
 std::string timeStamp(const Clock& clock) {
     const TimeOfDay now = clock.localTime();
@@ -53,7 +58,7 @@ Application::Application(std::filesystem::path folder, ApplicationPlatform platf
                                 m_frameQueue},
                 SessionTimers{platform.dispatcherTimer, platform.senderTimer, platform.startupTimer,
                               platform.keepAliveTimer, platform.timeoutTimer},
-                LoginServer{}) {
+                loginServerOf(m_folder)) {
     // The objects above are created with their start-up state: locks free, queues empty,
     // timers stopped, no server-side list, the built-in commands, speed mode 0. What follows
     // reads the working folder in the start-up order.

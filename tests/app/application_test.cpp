@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/application.h"
+
+#include "support/fake_connection.h"
+#include "support/fake_timer.h"
+#include "support/manual_clock.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+struct RecordingView : ConsoleView {
+    std::vector<std::string> lines;
+    std::vector<std::string> messages;
+    void appendLine(const std::string& text) override { lines.push_back(text); }
+    void showMembers(const std::vector<std::string>&) override {}
+    void setScheme(bool) override {}
+    void setTrayOnline(bool) override {}
+    void showMessage(const std::string& text, const std::string&, MessageIcon) override { messages.push_back(text); }
+};
+
+struct IdleWindow : SessionWindowPort {
+    std::string caption = "ICQ";
+    int refusals = 0;
+    void setButtonCaption(const std::string& c) override { caption = c; }
+    std::string buttonCaption() const override { return caption; }
+    void setWindowTitle(const std::string&) override {}
+    void refuseConnect(const std::string&, const std::string&) override { ++refusals; }
+};
+
+struct ApplicationTest : ::testing::Test {
+    test::TempDir dir;
+    test::FakeConnection connection;
+    test::ManualClock clock{1000};
+    test::FakeTimer timer1, timer2, timer3, timer4, timer5;
+    RecordingView view;
+    IdleWindow window;
+
+    std::unique_ptr<Application> start() {
+        return std::make_unique<Application>(
+            dir.path(), ApplicationPlatform{connection, clock, timer1, timer2, timer3, timer4, timer5, view, window});
+    }
+};
+
+TEST_F(ApplicationTest, WithoutFilesEverythingStartsWithItsDefaultsAndTheStartupTimerDoesNothing) {
+    auto app = start();
+    EXPECT_TRUE(app->contacts().snapshot().empty());
+    EXPECT_EQ(app->commands().snapshot()->entries().size(), 30u);
+    EXPECT_EQ(app->settings().snapshot().adminPassword, "tulpen");
+    EXPECT_EQ(app->contacts().passwordAttemptLimit(), 10);
+    EXPECT_EQ(timer3.interval(), 3000u);
+    EXPECT_EQ(timer4.interval(), 600000u);
+    EXPECT_EQ(timer2.interval(), 1000u);
+    EXPECT_TRUE(timer3.fire());
+    EXPECT_FALSE(timer3.isEnabled()); // fires once
+    EXPECT_EQ(connection.host(), ""); // connectOnStart off: no connect
+    EXPECT_EQ(window.refusals, 0);
+}
+
+TEST_F(ApplicationTest, StoredFilesAreInForceFromTheStart) {
+    std::string options(413, '\0');
+    options[1] = 'P';
+    options[2] = 'T';
+    options[411] = 3; // attempt limit 3, little-endian
+    dir.write("options.dat", options);
+    dir.write("banfile.txt", "123 - Bob\r\n");
+    dir.write("Commands.ini", "[Meta]\r\ncount=1\r\n[Name]\r\n1=/enter\r\n");
+    auto app = start();
+    EXPECT_EQ(app->contacts().passwordAttemptLimit(), 3);
+    EXPECT_TRUE(app->contacts().isBanned("123"));
+    EXPECT_EQ(app->commands().snapshot()->findCommand("/enter"), 1);
+}
+
+TEST_F(ApplicationTest, ShutDownWritesAllThreeFilesEvenWhenTheFirstFails) {
+    auto app = start();
+    ASSERT_EQ(app->contacts().add("123", "Bob"), AddResult::Added);
+    ASSERT_TRUE(app->contacts().setBannedByUin("123", true));
+    std::filesystem::create_directory(dir.file("options.dat.tmp")); // options.dat cannot be replaced
+    app->shutDown();
+    EXPECT_FALSE(dir.exists("options.dat"));
+    EXPECT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(dir.read("banfile.txt"), "123 - Bob\r\n");
+    EXPECT_NE(dir.read("Commands.ini").find("count=30\r\n"), std::string::npos);
+}
+
+TEST_F(ApplicationTest, ShutDownCreatesA413ByteSettingsFile) {
+    start()->shutDown();
+    EXPECT_EQ(dir.read("options.dat").size(), 413u);
+}
+
+TEST_F(ApplicationTest, OperatorLineGoesToTheConsoleWithTheTimeAlways) {
+    auto app = start();
+    clock.setLocalTime({9, 5, 7});
+    app->sendOperatorLine("hi");
+    ASSERT_FALSE(view.lines.empty());
+    EXPECT_EQ(view.lines.back(), "[09:05:07] : hi"); // no own nick set
+}
+
+} // namespace
+} // namespace velmora
