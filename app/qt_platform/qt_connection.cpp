@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QMetaObject>
+#include <QSignalBlocker>
 #include <QString>
 #include <QTcpSocket>
 #include <QThread>
@@ -61,14 +62,21 @@ void QtConnection::setEvents(ConnectionEvents* events) { m_events = events; }
 void QtConnection::connectTo(const std::string& host, std::uint16_t port) {
     m_open.store(false);
     onSocketThread([this, host = QString::fromStdString(host), port] {
-        m_socket->abort();
+        abortQuietly();
         m_socket->connectToHost(host, port);
     });
 }
 
 void QtConnection::close() {
     m_open.store(false);
-    onSocketThread([this] { m_socket->abort(); });
+    onSocketThread([this] { abortQuietly(); });
+}
+
+void QtConnection::abortQuietly() {
+    // Closing on purpose is no disconnect event: the session reacts to the peer's close
+    // only, and a handler running here would queue a close behind the next connect.
+    const QSignalBlocker quiet(m_socket.get());
+    m_socket->abort();
 }
 
 bool QtConnection::isOpen() const { return m_open.load(); }

@@ -32,6 +32,8 @@ private:
     /// Runs `operation` on the socket's thread: at once when called there and nothing is
     /// pending, else queued behind the operations handed over before, so all keep their order.
     void onSocketThread(std::function<void()> operation);
+    /// Drops the connection without reporting a disconnect.
+    void abortQuietly();
 
     std::unique_ptr<QTcpSocket> m_socket;
     ConnectionEvents* m_events = nullptr;

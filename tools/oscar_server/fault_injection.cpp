@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/oscar_server/fault_injection.h"
+
+#include "tools/link/flap_link.h"
+#include "tools/link/payload_writer.h"
+
+#include <algorithm>
+
+namespace velmora {
+namespace {
+
+constexpr std::uint8_t kWrongStartByte = 0x2B;
+/// Payload bytes sent behind an announced length of 65535 before the stall.
+constexpr std::size_t kHugeFrameBytesSent = 4;
+
+} // namespace
+
+AfterFault injectFault(FlapLink& link, Misbehaviour mode, FlapChannel channel,
+                       std::span<const std::uint8_t> payload, std::size_t floodFrames) {
+    std::vector<std::uint8_t> frame = encodeFlapFrame(channel, 0, payload);
+    switch (mode) {
+    case Misbehaviour::BadStartByte:
+        frame[0] = kWrongStartByte;
+        link.sendRaw(frame);
+        return AfterFault::Continue;
+    case Misbehaviour::TruncatedFrame:
+        // Header complete, payload cut: the peer has to notice the missing rest.
+        frame.resize(kFlapHeaderSize + payload.size() / 2);
+        link.sendRaw(frame);
+        link.closeAfterWrites();
+        return AfterFault::Closed;
+    case Misbehaviour::HugeLength: {
+        PayloadWriter huge;
+        huge.u8(kFlapStartByte);
+        huge.u8(static_cast<std::uint8_t>(channel));
+        huge.u16(0);
+        huge.u16(static_cast<std::uint16_t>(kMaxFlapPayload));
+        huge.bytes(payload.first(std::min(payload.size(), kHugeFrameBytesSent)));
+        link.sendRaw(huge.data());
+        link.stall();
+        return AfterFault::Stalled;
+    }
+    case Misbehaviour::Flood: {
+        // Built once and written in one go: a flood must not hold the event loop for long.
+        const std::vector<std::uint8_t> keepAlive = encodeFlapFrame(FlapChannel::KeepAlive, 0, {});
+        std::vector<std::uint8_t> flood;
+        flood.reserve(keepAlive.size() * floodFrames);
+        for (std::size_t i = 0; i < floodFrames; ++i)
+            flood.insert(flood.end(), keepAlive.begin(), keepAlive.end());
+        link.sendRaw(flood);
+        break;
+    }
+    default:
+        break;
+    }
+    (void)link.sendFrame(channel, payload);
+    return AfterFault::Continue;
+}
+
+} // namespace velmora
