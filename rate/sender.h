@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <atomic>
+#include "common/tick_worker.h"
+
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 namespace velmora {
 
@@ -16,53 +14,42 @@ class RateLimiter;
 class SendQueue;
 class Timer;
 
-/// Drains the SendQueue: one long-lived worker thread runs one sending pass per tick of the
-/// sender timer. A pass takes the admitted head packets as one burst, writes it, waits
-/// 300 ms and commits the rate levels of what it wrote.
+/// How long a sender tick waits for the previous pass.
+inline constexpr std::chrono::milliseconds kSenderRunWait{500};
+/// More missed ticks than this give the stuck pass up.
+inline constexpr std::uint32_t kSenderMaxMisses = 5;
+
+/// Drains the SendQueue: a worker woken by each tick of the sender timer runs one sending
+/// pass. A pass takes the admitted head packets as one burst, writes it, waits 300 ms and
+/// commits the rate levels of what it wrote.
 ///
-/// A tick waits a bounded time for the previous pass. After more than five ticks in vain it
-/// abandons that pass's unwritten burst, so a pass stuck before writing can never send numbers
-/// that were handed out again; the thread itself is not killed and no lock is held while it
-/// is stuck. The next pass starts at the first tick after the stuck one has returned.
+/// A pass that misses more than five ticks is given up once: its burst, if not yet written,
+/// is discarded and its sequence numbers are handed out again; a burst already handed to the
+/// connection keeps its numbers. The thread is not killed and holds no lock while stuck; the
+/// next pass starts at the first tick after the stuck one has returned.
 class Sender {
   public:
-    /// Installs itself as `senderTimer`'s tick handler. `runWait` is how long a tick waits
-    /// for the previous pass.
+    /// Installs itself as `senderTimer`'s tick handler; starting, stopping and the interval
+    /// stay with the session and the pacing. `runWait` is how long a tick waits for the
+    /// previous pass.
     Sender(SendQueue& queue, RateLimiter& limiter, Pacing& pacing, Clock& clock, Timer& senderTimer,
-           std::chrono::milliseconds runWait = std::chrono::milliseconds(500));
-    /// Removes the tick handler and joins the worker once its current pass, if any, ends.
-    ~Sender();
-    Sender(const Sender&) = delete;
-    Sender& operator=(const Sender&) = delete;
+           std::chrono::milliseconds runWait = kSenderRunWait);
 
-    /// The timer's tick (main thread): starts a pass on the worker unless the last one is
-    /// still running after `runWait`.
-    void onTick();
     /// One sending pass on the calling thread, for callers that drive the queue themselves.
     /// Not to be mixed with ticks while the worker runs a pass.
     void runPass();
 
     /// Ticks in a row at which the previous pass had not ended.
-    [[nodiscard]] std::uint16_t stuckTicks() const;
+    [[nodiscard]] std::uint32_t stuckTicks() const { return m_worker.misses(); }
     /// Whether a pass was started by a tick and has not ended yet.
-    [[nodiscard]] bool isPassRunning() const;
+    [[nodiscard]] bool isPassRunning() const { return m_worker.isRunning(); }
 
   private:
-    void workerLoop(const std::stop_token& stop);
-
     SendQueue& m_queue;
     RateLimiter& m_limiter;
     Pacing& m_pacing;
     Clock& m_clock;
-    Timer& m_senderTimer;
-    const std::chrono::milliseconds m_runWait;
-    std::atomic<std::uint16_t> m_stuckTicks{0};
-
-    mutable std::mutex m_mutex; ///< guards the two flags below; never held during a pass
-    std::condition_variable_any m_wake;
-    bool m_passRequested = false;
-    bool m_passRunning = false;
-    std::jthread m_worker; ///< last member: starts after everything it uses exists
+    TickWorker m_worker; ///< last member: its thread is joined before the others go
 };
 
 } // namespace velmora

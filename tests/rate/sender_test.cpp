@@ -64,21 +64,18 @@ class HeldConnection : public test::FakeConnection {
     Gate release;
 };
 
-TEST(Sender, TickRunsOnePassOnTheWorkerWhileTheTimerIsEnabled) {
+TEST(Sender, TickRunsOnePassOnTheWorker) {
     test::RateRig rig(0x10000, {}, 5s);
     rig.queue.enqueuePacket(markedFrame(1), &rig.connection);
-    rig.timer.stop();
-    rig.sender.onTick();
-    EXPECT_FALSE(rig.sender.isPassRunning());
-    EXPECT_EQ(rig.queue.queuedCount(), 1u);
-
-    rig.timer.start();
+    rig.queue.enqueuePacket(markedFrame(2), &rig.otherConnection);
     const std::uint32_t before = rig.clock.tickMs();
     ASSERT_TRUE(rig.timer.fire());
     ASSERT_TRUE(passEnds(rig.sender));
     EXPECT_EQ(framesWritten(rig.connection).size(), 1u);
+    EXPECT_TRUE(rig.otherConnection.writes().empty()) << "one burst per tick";
+    EXPECT_EQ(rig.queue.queuedCount(), 1u);
     EXPECT_EQ(rig.clock.tickMs(), before + 300) << "the pass pauses 300 ms after its burst";
-    EXPECT_EQ(rig.sender.stuckTicks(), 0);
+    EXPECT_EQ(rig.sender.stuckTicks(), 0u);
 }
 
 TEST(Sender, StuckPassBeforeItsWriteLosesItsBurstAndItsNumbersAreReused) {
@@ -100,12 +97,12 @@ TEST(Sender, StuckPassBeforeItsWriteLosesItsBurstAndItsNumbersAreReused) {
     ASSERT_TRUE(checking.wait()) << "the pass reached the second packet's member check";
     for (int tick = 1; tick <= 6; ++tick)
         rig.timer.fire();
-    EXPECT_EQ(rig.sender.stuckTicks(), 6);
+    EXPECT_EQ(rig.sender.stuckTicks(), 6u);
     EXPECT_EQ(rig.queue.flapSequence(), first + 1) << "six misses do not abandon yet";
     EXPECT_TRUE(rig.queue.hasBurst());
 
     rig.timer.fire(); // more than five misses: the burst is abandoned
-    EXPECT_EQ(rig.sender.stuckTicks(), 7);
+    EXPECT_EQ(rig.sender.stuckTicks(), 7u);
     EXPECT_FALSE(rig.queue.hasBurst());
     EXPECT_EQ(rig.queue.flapSequence(), first);
 
@@ -119,7 +116,37 @@ TEST(Sender, StuckPassBeforeItsWriteLosesItsBurstAndItsNumbersAreReused) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(unstamped(sent[0]), messageFrame("2", 2));
     EXPECT_EQ(sequenceOf(sent[0]), first);
-    EXPECT_EQ(rig.sender.stuckTicks(), 0);
+    EXPECT_EQ(rig.sender.stuckTicks(), 0u);
+}
+
+TEST(Sender, PassGivenUpBeforeItHadABurstStillSendsWhatItTakesAfterwards) {
+    test::RateRig rig;
+    Gate checking;
+    Gate release;
+    rig.memberCheck = [&](std::string_view) {
+        checking.open();
+        return release.wait();
+    };
+    rig.queue.enqueuePacket(markedFrame(1), &rig.connection); // leaves a last burst count of 1
+    ASSERT_TRUE(rig.timer.fire());
+    ASSERT_TRUE(passEnds(rig.sender));
+    rig.queue.enqueueMessagePacket(messageFrame("1", 1), &rig.connection, "1", 1);
+    const std::uint16_t first = rig.queue.flapSequence();
+
+    ASSERT_TRUE(rig.timer.fire());
+    ASSERT_TRUE(checking.wait()) << "the pass waits on the head's member check, no burst yet";
+    for (int tick = 1; tick <= 7; ++tick)
+        rig.timer.fire();
+    EXPECT_EQ(rig.sender.stuckTicks(), 7u);
+    EXPECT_EQ(rig.queue.flapSequence(), first) << "giving up a pass without a burst rewinds nothing";
+
+    release.open();
+    ASSERT_TRUE(passEnds(rig.sender));
+    const auto sent = framesWritten(rig.connection);
+    ASSERT_EQ(sent.size(), 2u) << "the only burst in flight goes out";
+    EXPECT_EQ(unstamped(sent[1]), messageFrame("1", 1));
+    EXPECT_EQ(sequenceOf(sent[1]), first);
+    EXPECT_EQ(rig.queue.flapSequence(), first + 1);
 }
 
 TEST(Sender, StuckPassInsideItsWriteKeepsItsNumbers) {
@@ -133,7 +160,7 @@ TEST(Sender, StuckPassInsideItsWriteKeepsItsNumbers) {
     ASSERT_TRUE(held.entered.wait());
     for (int tick = 1; tick <= 8; ++tick)
         rig.timer.fire();
-    EXPECT_GT(rig.sender.stuckTicks(), 5);
+    EXPECT_GT(rig.sender.stuckTicks(), 5u);
     EXPECT_EQ(rig.queue.flapSequence(), first + 2) << "numbers on the wire are not handed out again";
 
     held.release.open();
