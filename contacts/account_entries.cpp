@@ -82,7 +82,9 @@ void AccountEntries::store(std::string_view uin, std::string_view nick) {
     const std::int64_t n = count();
     const auto found = holders.find(storedUin);
     std::int64_t index = n;
-    if (found != holders.end() && *found->second.begin() <= n) {
+    // Only an entry below `count` is stored: one written at index `count` without raising
+    // it would never be read back.
+    if (found != holders.end() && *found->second.begin() < n) {
         index = *found->second.begin();
     } else {
         if (n == kMaxCount) return; // a full file takes no new entry

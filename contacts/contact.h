@@ -37,4 +37,14 @@ struct Contact {
     return out;
 }
 
+/// A nick as the files can keep it: one line, without the spaces and tabs at its ends that
+/// the INI reader would trim away (the trimmed nick could clash with another contact's).
+[[nodiscard]] inline std::string storableNick(std::string_view nick) {
+    std::string out = singleLine(nick);
+    const auto first = out.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = out.find_last_not_of(" \t");
+    return out.substr(first, last - first + 1);
+}
+
 } // namespace velmora

@@ -61,7 +61,8 @@ const Contact* ContactList::byNickLocked(const std::string& nick) const {
 
 // --- adding, renaming, removing ---
 
-AddResult ContactList::addLocked(const std::string& uin, const std::string& nick) {
+AddResult ContactList::addLocked(const std::string& uin, const std::string& givenNick) {
+    const std::string nick = storableNick(givenNick);
     if (uin.empty()) return AddResult::EmptyUin;
     if (nick.empty()) return AddResult::EmptyNick;
     // Uniqueness before form: an overlong UIN that is listed reports the conflict.
@@ -75,9 +76,11 @@ AddResult ContactList::addLocked(const std::string& uin, const std::string& nick
     return AddResult::Added;
 }
 
-RenameResult ContactList::renameLocked(const std::string& uin, const std::string& newNick) {
+RenameResult ContactList::renameLocked(const std::string& uin, const std::string& givenNick) {
+    const std::string newNick = storableNick(givenNick);
     Contact* contact = byUinLocked(uin);
     if (!contact) return RenameResult::UinNotListed;
+    if (newNick.empty()) return RenameResult::NickTaken; // a nick is never empty
     if (byNickLocked(newNick)) return RenameResult::NickTaken;
     const std::size_t index = m_indexByNick.at(contact->nick);
     m_indexByNick.erase(contact->nick);

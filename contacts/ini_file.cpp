@@ -9,6 +9,7 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <list>
@@ -50,6 +51,20 @@ std::string withCrLf(const std::string& text) {
     return out;
 }
 
+// The parser reads a "[name" line without its "]" as a section whose name runs on into the
+// next lines, and every save then writes another stray line; such a line is no header.
+void blankUnclosedSectionLines(std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::size_t first = text.find_first_not_of(" \t", start);
+        if (first < end && text[first] == '[' && text.find(']', first) >= end)
+            std::fill(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 IniFile::IniFile() : m_impl(std::make_unique<Impl>()) {}
@@ -66,6 +81,7 @@ void IniFile::loadBytes(std::string_view bytes) {
     // The parser stops at a zero byte; drop them so the lines after one still load.
     std::string text(bytes);
     std::erase(text, '\0');
+    blankUnclosedSectionLines(text);
     if (!text.empty()) m_impl->ini.LoadData(text.data(), text.size());
 }
 

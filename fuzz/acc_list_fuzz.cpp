@@ -3,22 +3,14 @@
 // and nicks are unique.
 #include "contacts/contact_list.h"
 
+#include "contact_checks.h"
 #include "fuzz_support.h"
-
-#include <set>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmora;
     const auto path = fuzz::writeInput("AccList.ini", data, size);
     ContactList contacts(path, std::chrono::milliseconds(10));
     contacts.load();
-    std::set<std::string> uins;
-    std::set<std::string> nicks;
-    for (const Contact& contact : contacts.snapshot()) {
-        fuzz::require(fuzz::isUin(contact.uin), "valid UIN");
-        fuzz::require(!contact.nick.empty(), "nick not empty");
-        fuzz::require(uins.insert(contact.uin).second, "UINs unique");
-        fuzz::require(nicks.insert(contact.nick).second, "nicks unique");
-    }
+    fuzz::requireValidContacts(contacts.snapshot());
     return 0;
 }

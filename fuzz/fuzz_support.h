@@ -18,14 +18,27 @@ inline void require(bool holds, const char* what) {
     std::abort();
 }
 
-/// A folder of its own for file parsers, made once per process.
+/// A folder of its own for file parsers, made once per process and removed at exit. It lies
+/// in memory where the system offers that: on a disk, replacing a file that still holds
+/// unwritten data waits for the data to be flushed, milliseconds per run.
 inline const std::filesystem::path& workFolder() {
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("velmora-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+    struct Folder {
+        Folder() {
+            std::error_code ec;
+            const std::filesystem::path memory = "/dev/shm";
+            const auto base =
+                std::filesystem::is_directory(memory, ec) ? memory : std::filesystem::temp_directory_path();
+            path = base / ("velmora-fuzz-" + std::to_string(::getpid()));
+            std::filesystem::create_directories(path);
+        }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+        std::filesystem::path path;
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 /// Writes the fuzz input as the file `name` in the work folder and returns its path.

@@ -83,7 +83,11 @@ void banContact(const CommandContext& line) {
 
 void unbanContact(const CommandContext& line) {
     if (!line.senderIsManager() || !hasUin(line)) return;
+    // Unbanning takes the contact out of the chat too, which changes the membership when it
+    // was a member (the operator may have let it in before).
+    const bool wasMember = line.contacts().isInChat(line.arg());
     const bool unbanned = line.contacts().setBannedByUin(line.arg(), false);
+    if (unbanned && wasMember) line.membershipChanged();
     line.notify(unbanned ? aboutContact(line, texts::kUnbanned) : notFound(line));
 }
 

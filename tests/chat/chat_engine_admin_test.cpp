@@ -305,6 +305,16 @@ TEST_F(ChatAdminTest, MemberManagementRepliesAndEffects) {
     expectReplies("900", "/sub", {cp("Использование: /sub UIN")}); // usage is no notice
 }
 
+TEST_F(ChatAdminTest, UnbanningAMemberTakesItOutOfTheChatAndRepacesAfterThePanel) {
+    member("111", "Вася");
+    const int refreshesBefore = console.panelRefreshes();
+    expectReplies("900", "/unban 111", {cp("Контакт разбанен: 111 - Вася")});
+    EXPECT_FALSE(contacts.isInChat("111"));
+    EXPECT_EQ(console.panelRefreshes(), refreshesBefore + 1);
+    ASSERT_FALSE(pacingAfterRefreshes.empty());
+    EXPECT_EQ(pacingAfterRefreshes.back(), refreshesBefore + 1); // the panel first, then the pace
+}
+
 TEST_F(ChatAdminTest, KickTellsTheKickedContactAndIsRefusedForTheBot) {
     member("111", "Вася");
     member("222", "Петя");

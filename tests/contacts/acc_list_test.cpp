@@ -48,6 +48,16 @@ TEST_F(AccListTest, LoadMergesValidEntriesBelowCount) {
     EXPECT_EQ(pairs(), (std::vector<std::string>{"555=Evelyn", "123=Bob"}));
 }
 
+TEST_F(AccListTest, AStrayEntryAtTheCountIsTakenOverAndCounted) {
+    // UIN1 lies at index count, where no load ever reads it.
+    writeFile({"count=1", "UIN0=1001", "Name0=Ann", "UIN1=987654321", "Name1=Old"});
+    EXPECT_EQ(m_list.storeContact("987654321", "Fuzzy"), AddResult::Added);
+    ContactList reread(m_dir.file("AccList.ini"));
+    reread.load();
+    EXPECT_EQ(reread.nickOf("987654321"), "Fuzzy");
+    EXPECT_NE(file().find("count=2\r\n"), std::string::npos);
+}
+
 TEST_F(AccListTest, LoadOfACountLargerThanTheEntriesAddsWhatExists) {
     writeFile({"count=3", "UIN0=123", "Name0=Bob"});
     m_list.load();
@@ -109,12 +119,6 @@ TEST_F(AccListTest, StoreContactRewritesItsEntryOrAppendsOne) {
     EXPECT_EQ(m_list.storeContact("78a", "Zed"), AddResult::UinNotDigits);
     EXPECT_EQ(file(), accounts({"count=4", "UIN0=1", "Name0=A", "UIN1=2", "Name1=B", "UIN2=123", "Name2=Bob",
                                 "UIN3=456", "Name3=Eve"}));
-}
-
-TEST_F(AccListTest, StoreContactAlsoMatchesTheEntryAtIndexCount) {
-    writeFile({"count=1", "UIN0=1", "Name0=A", "UIN1=123", "Name1=Stray"});
-    EXPECT_EQ(m_list.storeContact("123", "Bob"), AddResult::Added);
-    EXPECT_EQ(file(), accounts({"count=1", "UIN0=1", "Name0=A", "UIN1=123", "Name1=Bob"}));
 }
 
 TEST_F(AccListTest, StoreContactCreatesAMissingFile) {

@@ -53,6 +53,18 @@ TEST_F(ContactListTest, AddChecksRunInOrderAndTheFirstThatAppliesWins) {
     EXPECT_EQ(static_cast<int>(AddResult::UinListedUnderOtherNick), 7);
 }
 
+TEST_F(ContactListTest, NicksAreKeptAsTheFilesGiveThemBack) {
+    // The INI reader trims blanks and line breaks become spaces: the list holds the nick in
+    // that form, so a contact cannot come back from the file under another contact's nick.
+    ASSERT_EQ(m_list.add("1", "Ann"), AddResult::Added);
+    EXPECT_EQ(m_list.add("2", "Ann "), AddResult::NickTaken);
+    EXPECT_EQ(m_list.add("2", "\tBob\r\n"), AddResult::Added);
+    EXPECT_EQ(m_list.nickOf("2"), "Bob");
+    EXPECT_EQ(m_list.add("3", " \t"), AddResult::EmptyNick);
+    EXPECT_EQ(m_list.rename("2", "  "), RenameResult::NickTaken);
+    EXPECT_EQ(m_list.nickOf("2"), "Bob");
+}
+
 TEST_F(ContactListTest, RenameAndAddOrRename) {
     ASSERT_EQ(m_list.add("123", "Bob"), AddResult::Added);
     ASSERT_EQ(m_list.add("456", "Eve"), AddResult::Added);

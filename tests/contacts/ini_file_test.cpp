@@ -44,6 +44,16 @@ TEST(IniFile, GarbageLoadsWhatIsValid) {
     EXPECT_EQ(ini.value("S", "k"), "v");
 }
 
+TEST(IniFile, AnUnclosedSectionLineIsNoHeader) {
+    IniFile ini;
+    ini.loadBytes("[User]\r\nUIN=5\r\n[Accounts\r\ncount=1\r\n");
+    EXPECT_EQ(ini.value("User", "UIN"), "5");
+    const std::string written = ini.toBytes();
+    IniFile reread;
+    reread.loadBytes(written);
+    EXPECT_EQ(reread.toBytes(), written); // no stray line grows with every save
+}
+
 TEST(IniFile, DeleteKeyKeepsOtherSectionsAndSavesAtomically) {
     test::TempDir dir;
     dir.write("x.ini", "[User]\r\nUIN=5\r\n[Accounts]\r\ncount=1\r\nUIN0=7\r\n");
