@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: a normal build, then the
-# same tests under AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer.
+# same tests under AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer,
+# then every fuzz target for FUZZ_SECONDS (default 30) each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,3 +18,7 @@ run_suite() { # name, extra cmake arguments...
 run_suite release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=address,undefined -DVELMORA_BENCH=OFF
 run_suite tsan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=thread -DVELMORA_BENCH=OFF
+
+# Every fuzz target for a bounded time; a finding fails the run.
+echo "=== fuzz ==="
+FUZZ_SECONDS=${FUZZ_SECONDS:-30} scripts/fuzz.sh
