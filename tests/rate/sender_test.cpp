@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rate_rig.h"
+#include "support/thread_sync.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <thread>
 
@@ -20,28 +20,8 @@ using test::messageFrame;
 using test::sequenceOf;
 using test::unstamped;
 
-constexpr auto kDeadline = 10s;
-
-/// A one-way door between threads; every wait on it is bounded.
-class Gate {
-  public:
-    void open() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_open = true;
-        }
-        m_changed.notify_all();
-    }
-    [[nodiscard]] bool wait() {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, kDeadline, [this] { return m_open; });
-    }
-
-  private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
+using test::Gate;
+using test::kDeadline;
 
 /// Waits for the worker's pass to end, polling within the deadline.
 [[nodiscard]] bool passEnds(const Sender& sender) {

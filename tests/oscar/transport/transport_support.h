@@ -2,20 +2,14 @@
 #pragma once
 
 #include "oscar/received_frame.h"
+#include "support/thread_sync.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace velmora::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-/// How long a test waits for another thread before it fails.
-inline constexpr std::chrono::seconds kDeadline{10};
 
 /// A frame as the peer sends it: 0x2A, channel, sequence, length, payload.
 inline Bytes flapBytes(const ReceivedFrame& frame) {
@@ -31,37 +25,5 @@ inline Bytes flapBytes(const ReceivedFrame& frame) {
 }
 
 inline void append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
-
-/// A one-way door between threads; every wait on it is bounded.
-class Gate {
-  public:
-    void open() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_open = true;
-        }
-        m_changed.notify_all();
-    }
-    /// False when the deadline passed with the gate still shut.
-    [[nodiscard]] bool wait() {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, kDeadline, [this] { return m_open; });
-    }
-
-  private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
-
-/// Polls `done` until it holds or the deadline passes; returns its last value.
-template <typename Predicate> [[nodiscard]] bool eventually(Predicate done) {
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 } // namespace velmora::test
