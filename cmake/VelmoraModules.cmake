@@ -9,11 +9,12 @@ function(velmora_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE velmora_warnings)
 endfunction()
 
-# velmora_add_test(<name> SOURCES ... [DEPS ...] [QT_MAIN])
+# velmora_add_test(<name> SOURCES ... [DEPS ...] [QT_MAIN] [PROPERTIES <key> <value> ...])
 # One GoogleTest executable per folder; every case is its own CTest test.
 # QT_MAIN links a main that creates a QCoreApplication for tests that need an event loop.
+# PROPERTIES are set on every case (after the default TIMEOUT, so they may replace it).
 function(velmora_add_test name)
-  cmake_parse_arguments(ARG "QT_MAIN" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_QT_MAIN)
@@ -21,5 +22,5 @@ function(velmora_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock velmora_warnings)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
 endfunction()

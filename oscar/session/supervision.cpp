@@ -11,12 +11,17 @@
 #include "oscar/wire/request_ids.h"
 #include "oscar/wire/snac_ids.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
 
 constexpr std::uint32_t kStartupConnectDelayMs = 3000;
 constexpr std::uint32_t kMsPerSecond = 1000;
+/// A login takes the 5 s pause after the login reply and several 1 s dispatcher ticks: a
+/// ping time-out shorter than that would end every login before it could complete.
+constexpr std::uint32_t kMinLoginWaitSec = 60;
 constexpr std::string_view kIdleCaption = "ICQ";
 
 } // namespace
@@ -91,7 +96,7 @@ void Supervision::onLoginStarted() {
     const auto [reconnect, timeoutSec] = m_settings.read([](const Settings& s) {
         return std::pair{s.reconnectOnLoss, s.pingTimeoutSec};
     });
-    if (reconnect) armTimeout(Wait::Login, timeoutSec);
+    if (reconnect) armTimeout(Wait::Login, std::max<std::uint32_t>(timeoutSec, kMinLoginWaitSec));
 }
 
 void Supervision::onSignedOn() {

@@ -62,7 +62,8 @@ class Supervision {
     void scheduleStartupConnect();
 
     /// A connect action was accepted: while `reconnectOnLoss` is on, a login that has not
-    /// completed within `pingTimeoutSec` is retried as an unanswered probe would be.
+    /// completed within `pingTimeoutSec`, and never within less than 60 s, is retried as an
+    /// unanswered probe would be.
     void onLoginStarted();
     /// The first server contact list arrived: the login wait ends and the keep-alive probe
     /// runs every `pingPeriodSec`.

@@ -170,6 +170,18 @@ TEST_F(SupervisionTest, LoginThatNeverCompletesIsRetried) {
     EXPECT_TRUE(m_rig.timeoutTimer.isEnabled()) << "the new login is timed too";
 }
 
+TEST_F(SupervisionTest, ShortPingTimeOutLeavesALoginTheTimeItNeeds) {
+    // A 5 s ping time-out would end every login during the 5 s pause after the login reply.
+    setPing(6, 5);
+    m_rig.session.startSession();
+    m_peer.accept();
+    m_peer.inject(1, test::helloPayload());
+    m_rig.advance(60 * kSecond - 1);
+    EXPECT_EQ(connects(), 1U);
+    m_rig.advance(1);
+    EXPECT_EQ(connects(), 2U) << "a login that never completes is still retried";
+}
+
 TEST_F(SupervisionTest, CompletedLoginIsNotRetried) {
     setPing(180, 120);
     m_peer.signOn();
