@@ -54,9 +54,11 @@ std::string withCrLf(const std::string& text) {
 // The parser reads a "[name" line without its "]" as a section whose name runs on into the
 // next lines, and every save then writes another stray line; such a line is no header.
 void blankUnclosedSectionLines(std::string& text) {
-    std::size_t start = 0;
+    // The parser skips a UTF-8 byte order mark before the first line.
+    std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
+        // The parser ends a line at CR as well as at LF.
+        std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();
         const std::size_t first = text.find_first_not_of(" \t", start);
         if (first < end && text[first] == '[' && text.find(']', first) >= end)

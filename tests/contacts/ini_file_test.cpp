@@ -46,12 +46,15 @@ TEST(IniFile, GarbageLoadsWhatIsValid) {
 
 TEST(IniFile, AnUnclosedSectionLineIsNoHeader) {
     IniFile ini;
-    ini.loadBytes("[User]\r\nUIN=5\r\n[Accounts\r\ncount=1\r\n");
-    EXPECT_EQ(ini.value("User", "UIN"), "5");
-    const std::string written = ini.toBytes();
-    IniFile reread;
-    reread.loadBytes(written);
-    EXPECT_EQ(reread.toBytes(), written); // no stray line grows with every save
+    for (const char* text : {"[User]\r\nUIN=5\r\n[Accounts\r\ncount=1\r\n",
+                             "[Acco\r[User]\r\nUIN=5\r\n"}) { // a lone CR ends a line too
+        ini.loadBytes(text);
+        EXPECT_EQ(ini.value("User", "UIN"), "5") << text;
+        const std::string written = ini.toBytes();
+        IniFile reread;
+        reread.loadBytes(written);
+        EXPECT_EQ(reread.toBytes(), written) << text; // no stray line grows with every save
+    }
 }
 
 TEST(IniFile, DeleteKeyKeepsOtherSectionsAndSavesAtomically) {
