@@ -7,12 +7,30 @@
 #include "common/settings.h"
 #include "oscar/received_frame_queue.h"
 #include "oscar/session_state.h"
+#include "oscar/wire/flap.h"
 
 #include <algorithm>
 #include <span>
 #include <utility>
 
 namespace velmora {
+namespace {
+
+/// The dispatcher acts on the sign-on, SNAC and sign-off channels and ignores every other one.
+/// Frames on the others (keep-alive frames above all) are dropped here instead of queued, so
+/// that a flood of them cannot fill the queue and push out the frames that matter.
+bool isDispatched(std::uint8_t channel) {
+    switch (static_cast<FlapChannel>(channel)) {
+    case FlapChannel::SignOn:
+    case FlapChannel::SnacData:
+    case FlapChannel::SignOff:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 FrameReader::FrameReader(ReceivedFrameQueue& queue, ConsolePort& console, const SettingsStore& settings,
                          const SessionFlags& flags, ForcedReconnect forcedReconnect)
@@ -43,7 +61,7 @@ bool FrameReader::cutFrames(std::size_t& discardLeft) {
         case AssemblyStatus::NeedMore:
             return true;
         case AssemblyStatus::Frame:
-            (void)m_queue.push(std::move(frame)); // a frame the queue refuses is lost
+            if (isDispatched(frame.channel)) (void)m_queue.push(std::move(frame)); // a refused frame is lost
             break;
         case AssemblyStatus::BadStartByte:
             writeSystemLine("Ошибка: стартовый байт на равен 0x2a");

@@ -19,9 +19,10 @@ struct SessionFlags;
 /// At most this much input is thrown away after a bad start byte.
 inline constexpr std::size_t kResyncDiscardBytes = 10240;
 
-/// Cuts what the connection receives into FLAP frames and pushes them onto the
-/// ReceivedFrameQueue. Runs on the main thread at each read event; a frame that is not
-/// complete waits for later events, with no pause and no time limit.
+/// Cuts what the connection receives into FLAP frames and pushes those the dispatcher acts on
+/// (channels 1, 2 and 4) onto the ReceivedFrameQueue; keep-alive frames and other channels are
+/// dropped at once. Runs on the main thread at each read event; a frame that is not complete
+/// waits for later events, with no pause and no time limit.
 ///
 /// A bad start byte means the stream is out of step. On the BOS connection the reader writes
 /// two warnings, throws away up to 10240 bytes of input and carries on with what follows.

@@ -68,8 +68,20 @@ TEST_F(FrameReaderTest, QueuesEveryFrameOfOneReadInOrder) {
     append(bytes, flapBytes(kEmptyKeepAlive));
     append(bytes, flapBytes(kHello));
     receive(bytes);
-    EXPECT_EQ(queued(), (std::vector{kSnac, kEmptyKeepAlive, kHello}));
+    EXPECT_EQ(queued(), (std::vector{kSnac, kHello})) << "the keep-alive frame is read and dropped";
     EXPECT_TRUE(m_console.online()) << "the connected scheme on the BOS connection";
+    EXPECT_TRUE(m_console.lines().empty());
+}
+
+TEST_F(FrameReaderTest, FloodOfIgnoredFramesNeverCrowdsOutTheFramesBehindIt) {
+    // Twice as many keep-alive frames as the queue holds, and frames on channels nothing acts on.
+    Bytes bytes;
+    for (std::size_t i = 0; i < 2 * ReceivedFrameQueue::kMaxFrames; ++i) append(bytes, flapBytes(kEmptyKeepAlive));
+    append(bytes, flapBytes(ReceivedFrame{3, 9, {0x00, 0x01}}));
+    append(bytes, flapBytes(ReceivedFrame{6, 10, {}}));
+    append(bytes, flapBytes(kHello));
+    receive(bytes);
+    EXPECT_EQ(queued(), std::vector{kHello});
     EXPECT_TRUE(m_console.lines().empty());
 }
 
