@@ -4,6 +4,7 @@
 #include "app/qt_platform/text_codec.h"
 #include "app/settings_file.h"
 #include "common/cp1251.h"
+#include "faults/process_memory.h"
 #include "support/fake_console.h"
 
 #include <QEventLoop>
@@ -253,7 +254,9 @@ void FaultRig::expectMemoryGrowthBelow(const std::string& what, std::optional<st
     const long long growth = static_cast<long long>(*after) - static_cast<long long>(*before);
     report(what + ": resident set " + std::to_string(*before) + " KiB -> " + std::to_string(*after) +
            " KiB (" + std::to_string(growth) + " KiB)");
-    EXPECT_LT(growth, static_cast<long long>(limitKiB)) << what;
+    if (residentSetTracksHeldMemory()) {
+        EXPECT_LT(growth, static_cast<long long>(limitKiB)) << what;
+    }
 }
 
 } // namespace velmora::test

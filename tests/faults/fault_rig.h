@@ -168,7 +168,8 @@ class FaultRig : public ::testing::Test {
     /// Prints a measured value beside the test's output.
     static void report(const std::string& what);
     /// Reports the growth of the resident set from `before` to `after` (KiB) and expects it
-    /// below `limitKiB`; nothing where the system does not tell the resident set.
+    /// below `limitKiB` where the resident set tracks held memory (not under a sanitizer);
+    /// nothing where the system does not tell the resident set.
     static void expectMemoryGrowthBelow(const std::string& what, std::optional<std::size_t> before,
                                         std::optional<std::size_t> after, std::size_t limitKiB);
 

@@ -24,4 +24,14 @@ namespace velmora::test {
     return std::nullopt;
 }
 
+/// Whether the resident set follows what the process holds. Under a sanitizer it also holds
+/// shadow memory and freed blocks kept back from reuse, so its growth says little there.
+[[nodiscard]] constexpr bool residentSetTracksHeldMemory() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 } // namespace velmora::test

@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Stages, SlowDeliveryFaults,
                              return std::string(stage.param == MisbehaviourStage::Login ? "Login" : "Bos");
                          });
 
-// 550 ms after each byte: more than the half second a partial payload was once given before it
-// was dropped. The hello's ten bytes take five seconds and still make the frame the login answers.
+// 550 ms after each byte, so no two reads of one frame come within half a second of each other:
+// the hello's ten bytes take five seconds and still make the frame the login answers.
 TEST_F(SlowDeliveryFaults, BytesMoreThanHalfASecondApartStillMakeTheirFrame) {
     constexpr auto kPause = 550ms;
     constexpr long long kHelloBytes = 10;

@@ -76,7 +76,8 @@ TEST_F(FrameReaderTest, QueuesEveryFrameOfOneReadInOrder) {
 TEST_F(FrameReaderTest, FloodOfIgnoredFramesNeverCrowdsOutTheFramesBehindIt) {
     // Twice as many keep-alive frames as the queue holds, and frames on channels nothing acts on.
     Bytes bytes;
-    for (std::size_t i = 0; i < 2 * ReceivedFrameQueue::kMaxFrames; ++i) append(bytes, flapBytes(kEmptyKeepAlive));
+    for (std::size_t i = 0; i < 2 * ReceivedFrameQueue::kMaxFrames; ++i)
+        append(bytes, flapBytes(kEmptyKeepAlive));
     append(bytes, flapBytes(ReceivedFrame{3, 9, {0x00, 0x01}}));
     append(bytes, flapBytes(ReceivedFrame{6, 10, {}}));
     append(bytes, flapBytes(kHello));
