@@ -21,14 +21,6 @@ LoginServer loginServerOf(const std::filesystem::path& folder) {
     return LoginServer{config.host, config.port};
 }
 
-/// "[hh:mm:ss] " of the local time.
-std::string timeStamp(const Clock& clock) {
-    const TimeOfDay now = clock.localTime();
-    char stamp[16];
-    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", now.hour, now.minute, now.second);
-    return stamp;
-}
-
 } // namespace
 
 Application::Application(std::filesystem::path folder, ApplicationPlatform platform)
@@ -118,7 +110,7 @@ void Application::connectShortlyAfterStartUp() {
 
 void Application::sendOperatorLine(const std::string& text) {
     const Settings settings = m_settings.snapshot();
-    const std::string stamp = timeStamp(m_platform.clock);
+    const std::string stamp = chatTimeStamp(m_platform.clock.localTime());
     const std::string nick = m_ownAccount.nick();
     const std::string line = nick + ": " + text;
     m_chatEngine.relayToChat(m_ownAccount.uin(), (settings.showTimestamps ? stamp : std::string()) + line);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace velmora {
 
@@ -26,6 +28,13 @@ public:
 /// Milliseconds from `earlier` to `later` across a wrap of the 32-bit tick.
 [[nodiscard]] constexpr std::uint32_t tickDiff(std::uint32_t later, std::uint32_t earlier) {
     return later - earlier;
+}
+
+/// "[hh:mm:ss] " of `time`, with the trailing space: the stamp of chat lines.
+[[nodiscard]] inline std::string chatTimeStamp(const TimeOfDay& time) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", time.hour, time.minute, time.second);
+    return stamp;
 }
 
 } // namespace velmora

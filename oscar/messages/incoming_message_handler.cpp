@@ -26,13 +26,6 @@ constexpr std::size_t kTypedTextSkip = 6;
 
 std::string ru(std::string_view utf8) { return cp1251::fromUtf8(utf8); }
 
-/// "[hh:mm:ss] ", with the trailing space.
-std::string timeStamp(const TimeOfDay& time) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "[%02d:%02d:%02d] ", time.hour, time.minute, time.second);
-    return buffer;
-}
-
 /// The state word of an automatic reply, or nothing for any other type.
 std::string_view autoReplyState(TypedMessageType type) {
     switch (type) {
@@ -143,7 +136,7 @@ void IncomingMessageHandler::handleTyped(const std::string& senderUin, const Typ
 
 void IncomingMessageHandler::handlePlainText(const std::string& senderUin, const std::string& text,
                                              const Settings& settings) {
-    const std::string stamp = timeStamp(m_clock.localTime());
+    const std::string stamp = chatTimeStamp(m_clock.localTime());
     const std::string nick = m_contacts.nickOf(senderUin);
     const std::string name = (nick.empty() ? senderUin : nick) + ": ";
     const bool relayEnabled = m_flags.relayEnabled;
