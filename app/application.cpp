@@ -9,7 +9,6 @@
 #include "common/timer.h"
 #include "contacts/ban_list.h"
 
-#include <cstdio>
 
 namespace velmora {
 namespace {

@@ -14,7 +14,6 @@
 #include "oscar/wire/request_ids.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
