@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application.h"
 
+#include "app/history_view.h"
 #include "app/settings_file.h"
 #include "chat/commands_file.h"
 #include "chat/default_commands.h"
+#include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/cp1251.h"
 #include "common/timer.h"
@@ -77,7 +79,7 @@ Application::Application(std::filesystem::path folder, ApplicationPlatform platf
     m_commands.replace(std::move(commands));
 
     platform.senderTimer.setInterval(m_pacing.values().tickInterval);
-    m_history.open(m_folder / "ChatHist.txt");
+    m_history.open(m_folder / kChatHistoryFileName);
     platform.startupTimer.setInterval(kStartupConnectDelayMs);
     m_session.scheduleStartupConnect();
 }
@@ -119,6 +121,46 @@ void Application::sendOperatorLine(const std::string& text) {
 void Application::membershipChanged() {
     m_console.refreshMemberPanel();
     m_pacing.recomputePacing();
+}
+
+void Application::reconnectFromMenu() {
+    if (m_session.offersStop()) m_session.stopSession();
+    m_session.startSession();
+}
+
+OwnAccount::Confirmed Application::confirmOwnAccount(const std::string& uin, const std::string& password,
+                                                     const std::string& nick) {
+    const OwnAccount::Confirmed result = m_ownAccount.confirm(uin, password, nick);
+    // A file that could not be written still leaves the account in force for this run.
+    if (result != OwnAccount::Confirmed::LockTimedOut) m_session.accountConfirmed();
+    return result;
+}
+
+void Application::cancelOwnAccountDialog() { m_session.accountDialogCancelled(); }
+
+void Application::clearChat() {
+    for (const Contact& contact : m_contacts.snapshot()) {
+        if (contact.flags.inChat) (void)m_contacts.setInChatByUin(contact.uin, false);
+    }
+    (void)m_contacts.setInChatByUin(m_ownAccount.uin(), true);
+    membershipChanged();
+}
+
+bool Application::toggleSendOnEnter() {
+    return m_settings.update([](Settings& s) { return s.sendOnEnter = !s.sendOnEnter; });
+}
+
+bool Application::toggleBotEnabled() {
+    return m_settings.update([](Settings& s) { return s.botEnabled = !s.botEnabled; });
+}
+
+std::optional<std::string> Application::chatHistoryView() const {
+    if (!m_history.isOpen()) return std::nullopt;
+    return chatHistoryViewText(m_folder / kChatHistoryFileName);
+}
+
+std::optional<std::string> Application::programHistory() const {
+    return readWholeFile(m_folder / kProgramHistoryFileName);
 }
 
 } // namespace velmora

@@ -68,6 +68,26 @@ public:
     /// After a change of the chat's members: the member panel, then the sending pace.
     void membershipChanged();
 
+    /// The menu item "Коннект": a running session is stopped first, then the connect action
+    /// runs. (The connect button runs the connect action alone, which stops a running session.)
+    void reconnectFromMenu();
+    /// The own-account dialog's OK (`OwnAccount::confirm`); once in force, a connect that was
+    /// refused for want of account data runs again.
+    [[nodiscard]] OwnAccount::Confirmed confirmOwnAccount(const std::string& uin, const std::string& password,
+                                                          const std::string& nick);
+    /// The own-account dialog's "Отмена": a refused connect is not retried.
+    void cancelOwnAccountDialog();
+    /// "Очистить": every contact leaves the chat but the bot itself; nobody is told.
+    void clearChat();
+    /// Flips the setting and returns its new value.
+    bool toggleSendOnEnter();
+    bool toggleBotEnabled();
+    /// The chat history view's text; nothing when ChatHist.txt could not be opened at start or
+    /// cannot be read now.
+    [[nodiscard]] std::optional<std::string> chatHistoryView() const;
+    /// history.txt of the working folder; nothing when it is missing.
+    [[nodiscard]] std::optional<std::string> programHistory() const;
+
     [[nodiscard]] const std::filesystem::path& folder() const { return m_folder; }
     [[nodiscard]] OscarSession& session() { return m_session; }
     [[nodiscard]] ContactList& contacts() { return m_contacts; }

@@ -8,6 +8,8 @@
 
 namespace velmora {
 
+inline constexpr std::string_view kChatHistoryFileName = "ChatHist.txt";
+
 /// ChatHist.txt: opened once for appending, each entry followed by CR LF and handed to the
 /// system at once, so a process that dies loses nothing it wrote. Safe from any thread.
 class HistoryLog {

@@ -22,7 +22,8 @@ public:
     virtual void setConsoleScheme(bool online) = 0;
     /// Online or offline image of the tray icon.
     virtual void setTrayOnline(bool online) = 0;
-    /// A message box; returns when the operator has closed it (or at once without a screen).
+    /// A message box. Returns at once: the window shows it later on its own thread, and nothing
+    /// that calls this waits for the operator.
     virtual void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
 };
 

@@ -82,11 +82,11 @@ public:
         std::lock_guard lock(m_mutex);
         return std::forward<Fn>(reader)(static_cast<const Settings&>(m_settings));
     }
-    /// Runs `writer` on the settings under the lock.
+    /// Runs `writer` on the settings under the lock; returns what it returns.
     template <typename Fn>
-    void update(Fn&& writer) {
+    auto update(Fn&& writer) {
         std::lock_guard lock(m_mutex);
-        std::forward<Fn>(writer)(m_settings);
+        return std::forward<Fn>(writer)(m_settings);
     }
     void replace(Settings settings) {
         std::lock_guard lock(m_mutex);

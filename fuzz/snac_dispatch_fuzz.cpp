@@ -76,7 +76,7 @@ class CheckingHandlers : public SnacSessionHandlers {
 class StillWindow : public SessionWindowPort {
   public:
     void setButtonCaption(const std::string& caption) override { m_caption = caption; }
-    std::string buttonCaption() const override { return m_caption; }
+    std::string buttonCaption() const { return m_caption; }
     void setWindowTitle(const std::string&) override {}
     void refuseConnect(const std::string&, const std::string&) override {}
 

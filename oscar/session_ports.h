@@ -17,16 +17,17 @@ public:
     virtual void setNick(const std::string& nick) = 0;
 };
 
-/// What the session shows in the main window beyond the console.
+/// What the session shows in the main window beyond the console. The session keeps its own
+/// state and only tells the window; calls come from any thread and return at once (a window
+/// hands them to its own thread in call order and never waits for a person inside them).
 class SessionWindowPort {
 public:
     virtual ~SessionWindowPort() = default;
-    /// "ICQ" while idle, "STOP" while a session is active.
+    /// The connect button's new caption: "ICQ" offers to connect, "STOP" to stop.
     virtual void setButtonCaption(const std::string& caption) = 0;
-    [[nodiscard]] virtual std::string buttonCaption() const = 0;
     virtual void setWindowTitle(const std::string& title) = 0;
     /// Connecting was refused for want of account data: a warning box, then the own-account
-    /// window opens, and confirming it runs the connect action again.
+    /// window opens; confirming it runs the connect action again (`accountConfirmed`).
     virtual void refuseConnect(const std::string& text, const std::string& caption) = 0;
 };
 

@@ -9,15 +9,8 @@ namespace velmora {
 
 HeadlessWindow::HeadlessWindow(std::function<void()> onRefused) : m_onRefused(std::move(onRefused)) {}
 
-void HeadlessWindow::setButtonCaption(const std::string& caption) {
-    std::lock_guard lock(m_mutex);
-    m_caption = caption;
-}
-
-std::string HeadlessWindow::buttonCaption() const {
-    std::lock_guard lock(m_mutex);
-    return m_caption;
-}
+// The caption has nothing to show it; the session keeps what it offers itself.
+void HeadlessWindow::setButtonCaption(const std::string&) {}
 
 void HeadlessWindow::setWindowTitle(const std::string& title) {
     std::fprintf(stderr, "%s\n", consoleLineToUtf8(title).c_str());

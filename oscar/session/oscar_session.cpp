@@ -20,8 +20,6 @@ namespace velmora {
 
 namespace {
 
-constexpr std::string_view kIdleCaption = "ICQ";
-constexpr std::string_view kActiveCaption = "STOP";
 constexpr std::uint32_t kSupportedFlapVersion = 1;
 /// Separates the sessions in the console and the history.
 constexpr std::size_t kSeparatorWidth = 80;
@@ -36,13 +34,13 @@ OscarSession::OscarSession(SessionPorts ports, SessionServices services, Session
     : m_connection(ports.connection), m_console(ports.console), m_window(ports.window),
       m_ownAccount(ports.ownAccount), m_contacts(services.contacts), m_settings(services.settings),
       m_sendQueue(services.sendQueue), m_pacing(services.pacing), m_builder(services.packetBuilder),
-      m_timers(timers), m_loginServer(std::move(loginServer)),
+      m_timers(timers), m_loginServer(std::move(loginServer)), m_connectButton(ports.window),
       m_messageSender(services.packetBuilder, m_flags, services.contacts, &ports.connection),
       m_incomingMessages(m_flags, services.settings, services.contacts, ports.console, ports.clock,
                          ports.chatEngine, m_messageSender,
                          [this](const std::string& uin) { addContactToServerList(uin); }),
       m_supervision(timers, ports.connection, services.packetBuilder, services.settings, ports.console,
-                    ports.window, m_flags, *this),
+                    m_connectButton, m_flags, *this),
       m_snacDispatcher(m_flags, services.settings, services.contacts, ports.console, services.rateLimiter,
                        services.pacing, services.sendQueue, m_supervision, *this),
       m_frameReader(services.frameQueue, ports.console, services.settings, m_flags,
@@ -59,7 +57,7 @@ OscarSession::~OscarSession() { m_connection.setEvents(nullptr); }
 
 void OscarSession::startSession() {
     m_console.setTrayOnline(false);
-    if (m_window.buttonCaption() == kActiveCaption) {
+    if (m_connectButton.offersStop()) {
         stopSession();
         return;
     }
@@ -77,10 +75,12 @@ void OscarSession::startSession() {
     const std::string refusedCaption = cp1251::fromUtf8("Подключение невозможно");
     // The window opens the account dialog here and may wait for the operator: no lock is held.
     if (uin.empty() || password.empty()) {
+        m_connectAfterAccountDialog = true;
         m_window.refuseConnect(cp1251::fromUtf8("Введите UIN и пароль."), refusedCaption);
         return;
     }
     if (nick.empty() && !m_contacts.containsUin(uin)) {
+        m_connectAfterAccountDialog = true;
         m_window.refuseConnect(
             cp1251::fromUtf8("Пользователь не найден в списке. Введите UIN и ник для добавления."),
             refusedCaption);
@@ -96,7 +96,7 @@ void OscarSession::startSession() {
         (void)m_contacts.addOrRename(uin, nick);
     }
     m_roster.reset();
-    m_window.setButtonCaption(std::string(kActiveCaption));
+    m_connectButton.offerStop();
     m_flags.sessionActive = true;
     m_window.setWindowTitle("Velmora - " + nick + " (" + uin + ")");
     m_sendQueue.clearQueue();
@@ -124,11 +124,19 @@ void OscarSession::stopSession() {
     m_connection.close();
     m_flags.bosStage = false;
     writeSystemLine(cp1251::fromUtf8("Клиент отключен."));
-    m_window.setButtonCaption(std::string(kIdleCaption));
+    m_connectButton.offerConnect();
     m_roster.discard();
 }
 
 void OscarSession::discardRoster() { m_roster.discard(); }
+
+void OscarSession::accountConfirmed() {
+    if (!m_connectAfterAccountDialog.exchange(false)) return;
+    m_connectButton.offerConnect();
+    startSession();
+}
+
+void OscarSession::accountDialogCancelled() { m_connectAfterAccountDialog = false; }
 
 void OscarSession::scheduleStartupConnect() { m_supervision.scheduleStartupConnect(); }
 
@@ -253,7 +261,7 @@ void OscarSession::handleLoginReply(std::span<const std::uint8_t> payload) {
             writeSystemLine(line.text);
         }
     }
-    if (reply.resetButton) m_window.setButtonCaption(std::string(kIdleCaption));
+    if (reply.resetButton) m_connectButton.offerConnect();
     switch (reply.verdict) {
     case LoginVerdict::SignedOnElsewhere:
         stopSession();

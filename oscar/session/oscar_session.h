@@ -7,6 +7,7 @@
 #include "oscar/messages/incoming_message_handler.h"
 #include "oscar/messages/message_sender.h"
 #include "oscar/roster/roster_holder.h"
+#include "oscar/session/connect_button.h"
 #include "oscar/session/login.h"
 #include "oscar/session/snac_dispatch.h"
 #include "oscar/session/supervision.h"
@@ -88,6 +89,14 @@ class OscarSession : public ConnectionEvents,
     void stopSession() override;
     void discardRoster() override;
 
+    /// The own-account dialog was confirmed: when a refused connect opened it, the connect
+    /// action runs again.
+    void accountConfirmed();
+    /// The own-account dialog was cancelled: a refused connect is not retried.
+    void accountDialogCancelled();
+    /// Whether the connect button offers to stop: what the connect action and "Коннект" ask.
+    [[nodiscard]] bool offersStop() const { return m_connectButton.offersStop(); }
+
     /// Start-up: the session starts by itself three seconds later when `connectOnStart` is on.
     void scheduleStartupConnect();
 
@@ -138,6 +147,9 @@ class OscarSession : public ConnectionEvents,
     const LoginServer m_loginServer;
 
     SessionFlags m_flags;
+    ConnectButton m_connectButton;
+    /// Set when connecting was refused for want of account data and the account dialog opened.
+    std::atomic<bool> m_connectAfterAccountDialog{false};
     SessionCredentials m_credentials;
     RosterHolder m_roster;
     /// Makes each of startSession and stopSession one step for the other threads.

@@ -6,7 +6,7 @@
 #include "common/settings.h"
 #include "common/timer.h"
 #include "oscar/packet_builder.h"
-#include "oscar/session_ports.h"
+#include "oscar/session/connect_button.h"
 #include "oscar/session_state.h"
 #include "oscar/wire/request_ids.h"
 #include "oscar/wire/snac_ids.h"
@@ -22,7 +22,6 @@ constexpr std::uint32_t kMsPerSecond = 1000;
 /// A login takes the 5 s pause after the login reply and several 1 s dispatcher ticks: a
 /// ping time-out shorter than that would end every login before it could complete.
 constexpr std::uint32_t kMinLoginWaitSec = 60;
-constexpr std::string_view kIdleCaption = "ICQ";
 
 } // namespace
 
@@ -72,10 +71,10 @@ std::string_view socketErrorCodeText(int code) {
 }
 
 Supervision::Supervision(SessionTimers timers, Connection& connection, PacketBuilder& builder,
-                         const SettingsStore& settings, ConsolePort& console, SessionWindowPort& window,
+                         const SettingsStore& settings, ConsolePort& console, ConnectButton& connectButton,
                          const SessionFlags& flags, SessionControl& control)
     : m_timers(timers), m_connection(connection), m_builder(builder), m_settings(settings),
-      m_console(console), m_window(window), m_flags(flags), m_control(control) {
+      m_console(console), m_connectButton(connectButton), m_flags(flags), m_control(control) {
     m_timers.startup.setHandler([this] { onStartupTick(); });
     m_timers.keepAlive.setHandler([this] { onKeepAliveTick(); });
     m_timers.timeout.setHandler([this] { onTimeoutTick(); });
@@ -133,7 +132,7 @@ void Supervision::onStartupTick() {
     // At most once per program run, whatever the setting.
     m_timers.startup.stop();
     if (!wasEnabled || !m_settings.read([](const Settings& s) { return s.connectOnStart; })) return;
-    m_window.setButtonCaption(std::string(kIdleCaption));
+    m_connectButton.offerConnect();
     m_control.startSession();
 }
 
@@ -185,7 +184,7 @@ void Supervision::onSocketError(SocketErrorKind kind, int code) {
         m_timers.sender.stop();
         m_connection.close();
     }
-    m_window.setButtonCaption(std::string(kIdleCaption));
+    m_connectButton.offerConnect();
 }
 
 void Supervision::armTimeout(Wait wait, std::uint32_t seconds) {

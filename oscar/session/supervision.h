@@ -12,7 +12,7 @@ namespace velmora {
 
 class ConsolePort;
 class PacketBuilder;
-class SessionWindowPort;
+class ConnectButton;
 class SettingsStore;
 class Timer;
 struct SessionFlags;
@@ -52,7 +52,7 @@ class Supervision {
   public:
     /// Installs the tick handlers of Timer3, Timer4 and Timer5.
     Supervision(SessionTimers timers, Connection& connection, PacketBuilder& builder,
-                const SettingsStore& settings, ConsolePort& console, SessionWindowPort& window,
+                const SettingsStore& settings, ConsolePort& console, ConnectButton& connectButton,
                 const SessionFlags& flags, SessionControl& control);
     ~Supervision();
     Supervision(const Supervision&) = delete;
@@ -100,7 +100,7 @@ class Supervision {
     PacketBuilder& m_builder;
     const SettingsStore& m_settings;
     ConsolePort& m_console;
-    SessionWindowPort& m_window;
+    ConnectButton& m_connectButton;
     const SessionFlags& m_flags;
     SessionControl& m_control;
 

@@ -25,7 +25,7 @@ struct IdleWindow : SessionWindowPort {
     std::string caption = "ICQ";
     int refusals = 0;
     void setButtonCaption(const std::string& c) override { caption = c; }
-    std::string buttonCaption() const override { return caption; }
+    std::string buttonCaption() const { return caption; }
     void setWindowTitle(const std::string&) override {}
     void refuseConnect(const std::string&, const std::string&) override { ++refusals; }
 };
@@ -96,6 +96,69 @@ TEST_F(ApplicationTest, OperatorLineGoesToTheConsoleWithTheTimeAlways) {
     app->sendOperatorLine("hi");
     ASSERT_FALSE(view.lines.empty());
     EXPECT_EQ(view.lines.back(), "[09:05:07] : hi"); // no own nick set
+}
+
+TEST_F(ApplicationTest, ClearingTheChatLeavesOnlyTheBotInIt) {
+    dir.write("AccList.ini", "[User]\r\nUIN=100\r\nName=Bot\r\n");
+    auto app = start();
+    for (const auto& [uin, nick] : {std::pair{"100", "Bot"}, {"200", "Ann"}, {"300", "Bob"}}) {
+        (void)app->contacts().add(uin, nick);
+        ASSERT_TRUE(app->contacts().setInChatByUin(uin, true));
+    }
+    app->clearChat();
+    EXPECT_TRUE(app->contacts().isInChat("100"));
+    EXPECT_FALSE(app->contacts().isInChat("200"));
+    EXPECT_FALSE(app->contacts().isInChat("300"));
+}
+
+TEST_F(ApplicationTest, HistoryViewShowsASmallFileWholeAndALargeOneFromItsFirstCompleteLine) {
+    const std::string small(100, 'a');
+    dir.write("ChatHist.txt", small);
+    auto app = start();
+    EXPECT_EQ(app->chatHistoryView(), small);
+
+    // 20000 bytes of numbered lines: the view is the last 10239 bytes after their first LF.
+    std::string large;
+    for (int i = 0; large.size() < 20000; ++i) large += "line " + std::to_string(i) + "\r\n";
+    large.resize(20000);
+    dir.write("ChatHist.txt", large);
+    const std::string tail = large.substr(20000 - 10239);
+    const std::string expected = tail.substr(tail.find('\n') + 1);
+    EXPECT_EQ(app->chatHistoryView(), expected);
+    EXPECT_EQ(expected.rfind("line ", 0), 0u) << "the view starts at a line";
+
+    // No line feed in the last 10239 bytes: they are shown whole.
+    dir.write("ChatHist.txt", std::string(10240, 'x'));
+    EXPECT_EQ(app->chatHistoryView(), std::string(10239, 'x'));
+}
+
+TEST_F(ApplicationTest, HistoryViewsShowNothingWithoutTheirFiles) {
+    std::filesystem::create_directory(dir.file("ChatHist.txt")); // cannot be opened for appending
+    auto app = start();
+    EXPECT_EQ(app->chatHistoryView(), std::nullopt);
+    EXPECT_EQ(app->programHistory(), std::nullopt);
+    dir.write("history.txt", "v0.1\r\n");
+    EXPECT_EQ(app->programHistory(), "v0.1\r\n");
+}
+
+TEST_F(ApplicationTest, ConfirmingTheAccountAfterARefusedConnectConnects) {
+    auto app = start();
+    app->session().startSession();
+    EXPECT_EQ(window.refusals, 1);
+    EXPECT_EQ(connection.host(), "");
+    EXPECT_EQ(app->confirmOwnAccount("111", "pw", "Bot"), OwnAccount::Confirmed::Done);
+    EXPECT_NE(connection.host(), "") << "the refused connect runs again";
+    EXPECT_EQ(window.caption, "STOP");
+    EXPECT_TRUE(app->contacts().isInChat("111"));
+}
+
+TEST_F(ApplicationTest, TogglesFlipTheSettings) {
+    auto app = start();
+    const Settings before = app->settings().snapshot();
+    EXPECT_EQ(app->toggleSendOnEnter(), !before.sendOnEnter);
+    EXPECT_EQ(app->toggleBotEnabled(), !before.botEnabled);
+    EXPECT_EQ(app->settings().snapshot().sendOnEnter, !before.sendOnEnter);
+    EXPECT_EQ(app->toggleSendOnEnter(), before.sendOnEnter);
 }
 
 } // namespace

@@ -90,7 +90,7 @@ class RecordingView : public ConsoleView {
 class RecordingWindow : public SessionWindowPort {
   public:
     void setButtonCaption(const std::string& caption) override;
-    [[nodiscard]] std::string buttonCaption() const override;
+    [[nodiscard]] std::string buttonCaption() const;
     void setWindowTitle(const std::string&) override {}
     void refuseConnect(const std::string& text, const std::string& caption) override;
 

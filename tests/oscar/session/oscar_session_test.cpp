@@ -152,6 +152,31 @@ TEST_F(OscarSessionTest, MissingAccountDataRefusesTheConnect) {
     EXPECT_FALSE(m_rig.session.flags().sessionActive);
 }
 
+TEST_F(OscarSessionTest, ConfirmingTheAccountDialogRetriesOnlyARefusedConnect) {
+    // Confirming without a refusal before it connects nothing.
+    m_rig.session.accountConfirmed();
+    EXPECT_TRUE(m_rig.connection.targets().empty());
+
+    m_rig.account.set("", "", "");
+    m_rig.session.startSession();
+    m_rig.session.accountDialogCancelled();
+    m_rig.account.set("123456", "secret", "Bot");
+    m_rig.session.accountConfirmed();
+    EXPECT_TRUE(m_rig.connection.targets().empty()) << "a cancelled dialog drops the retry";
+
+    m_rig.account.set("", "", "");
+    m_rig.session.startSession();
+    m_rig.account.set("123456", "secret", "Bot");
+    m_rig.session.accountConfirmed();
+    ASSERT_EQ(m_rig.connection.targets().size(), 1U);
+    EXPECT_TRUE(m_rig.session.offersStop());
+    EXPECT_EQ(m_rig.window.buttonCaption(), "STOP");
+
+    // The retry was used up: a second confirmation does not connect again.
+    m_rig.session.accountConfirmed();
+    EXPECT_EQ(m_rig.connection.targets().size(), 1U);
+}
+
 TEST_F(OscarSessionTest, KnownUinWithoutNickTakesTheListsNick) {
     ASSERT_EQ(m_rig.contacts.add("123456", "Chatbot"), AddResult::Added);
     m_rig.account.set("123456", "secret", "");

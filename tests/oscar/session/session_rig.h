@@ -48,7 +48,7 @@ class FakeWindow : public SessionWindowPort {
         std::lock_guard lock(m_mutex);
         m_caption = caption;
     }
-    std::string buttonCaption() const override {
+    std::string buttonCaption() const {
         std::lock_guard lock(m_mutex);
         return m_caption;
     }
