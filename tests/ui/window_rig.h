@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -24,7 +25,9 @@ inline bool waitUntil(const std::function<bool()>& done, std::chrono::millisecon
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Lets the loop sleep until something arrives, checking again at least every 10 ms.
+        QTimer::singleShot(10, [] {});
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
