@@ -30,11 +30,14 @@ public:
     return later - earlier;
 }
 
-/// "[hh:mm:ss] " of `time`, with the trailing space: the stamp of chat lines.
-[[nodiscard]] inline std::string chatTimeStamp(const TimeOfDay& time) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", time.hour, time.minute, time.second);
+/// "[hh:mm:ss]" of `time`, without a trailing space.
+[[nodiscard]] inline std::string timeStamp(const TimeOfDay& time) {
+    char stamp[40]; // room for three ints of any value
+    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d]", time.hour, time.minute, time.second);
     return stamp;
 }
+
+/// "[hh:mm:ss] " of `time`, with the trailing space: the stamp of chat lines.
+[[nodiscard]] inline std::string chatTimeStamp(const TimeOfDay& time) { return timeStamp(time) + ' '; }
 
 } // namespace velmora

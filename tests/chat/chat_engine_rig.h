@@ -7,100 +7,20 @@
 #include "common/cp1251.h"
 #include "common/settings.h"
 #include "contacts/contact_list.h"
-#include "oscar/session_ports.h"
+#include "support/cp1251_literal.h"
 #include "support/fake_console.h"
+#include "support/fixed_own_account.h"
+#include "support/recording_session.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velmora::test {
-
-/// Windows-1251 bytes of a UTF-8 literal: how every expected text is written.
-inline std::string cp(std::string_view utf8) { return cp1251::fromUtf8(utf8); }
-
-/// One call of `sendInstantMessage`.
-struct SentMessage {
-    std::string sender;
-    std::string recipient;
-    std::string text;
-    bool direct;
-    bool relayed;
-
-    bool operator==(const SentMessage&) const = default;
-};
-
-inline void PrintTo(const SentMessage& m, std::ostream* os) {
-    *os << "{" << m.sender << " -> " << m.recipient << ", \"" << m.text << "\", direct " << m.direct
-        << ", relayed " << m.relayed << "}";
-}
-
-/// Records what the engine asks of the session. Like the real server-list step, it can list
-/// a new UIN under "USER" and a number.
-class RecordingSession : public SessionActions {
-  public:
-    explicit RecordingSession(ContactList& contacts) : m_contacts(contacts) {}
-
-    void sendInstantMessage(const std::string& senderUin, const std::string& recipientUin,
-                            const std::string& text, bool direct, bool relayed) override {
-        std::lock_guard lock(m_mutex);
-        m_sent.push_back({senderUin, recipientUin, text, direct, relayed});
-    }
-    void sendAuthorizationGrant(const std::string& uin) override {
-        std::lock_guard lock(m_mutex);
-        m_grants.push_back(uin);
-    }
-    void addContactToServerList(const std::string& uin) override {
-        std::lock_guard lock(m_mutex);
-        m_serverListAdds.push_back(uin);
-        if (m_addNewContactsToServer && !m_contacts.containsUin(uin))
-            static_cast<void>(m_contacts.add(uin, "USER" + std::to_string(++m_lastItemId)));
-    }
-
-    void listNewContactsOnServer(bool on) { m_addNewContactsToServer = on; }
-    std::vector<SentMessage> sent() const {
-        std::lock_guard lock(m_mutex);
-        return m_sent;
-    }
-    std::vector<std::string> grants() const {
-        std::lock_guard lock(m_mutex);
-        return m_grants;
-    }
-    std::vector<std::string> serverListAdds() const {
-        std::lock_guard lock(m_mutex);
-        return m_serverListAdds;
-    }
-    void clear() {
-        std::lock_guard lock(m_mutex);
-        m_sent.clear();
-    }
-
-  private:
-    ContactList& m_contacts;
-    mutable std::mutex m_mutex;
-    std::vector<SentMessage> m_sent;
-    std::vector<std::string> m_grants;
-    std::vector<std::string> m_serverListAdds;
-    bool m_addNewContactsToServer = false;
-    int m_lastItemId = 0;
-};
-
-class FixedOwnAccount : public OwnAccountPort {
-  public:
-    explicit FixedOwnAccount(std::string uin) : m_uin(std::move(uin)) {}
-    std::string uin() const override { return m_uin; }
-    std::string password() const override { return {}; }
-    std::string nick() const override { return "Bot"; }
-    void setNick(const std::string&) override {}
-
-  private:
-    std::string m_uin;
-};
 
 /// An engine over a fresh contact list (AccList.ini in a temporary folder), the built-in
 /// commands and default settings with the bot switched on.
