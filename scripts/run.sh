@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The one-command demo: installs what is missing, builds the release tree, starts a local OSCAR
-# server with demo accounts and the chat bot on 127.0.0.1, then opens a chat session as the
-# first demo user in this terminal. Ctrl-D or Ctrl-C ends the session; the bot is then shut down
-# in order (SIGTERM) and the server stopped.
+# The one-command demo: installs what is missing, builds the release tree and starts a local
+# OSCAR server with demo accounts on 127.0.0.1.
+# With a display (DISPLAY or WAYLAND_DISPLAY set) it opens the desktop program velmora, which
+# signs on by itself, while the demo users join the chat and talk from scripts; closing the
+# window ends the demo. Without one, velmora-bot runs in the background and a chat session as the
+# first demo user opens in this terminal; Ctrl-D or Ctrl-C ends it. Either way the program is
+# shut down in order and the server stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,10 +20,15 @@ sign_on_deadline_s=60
 scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Only the demo's programs: the tests and benchmarks are scripts/test.sh's and scripts/bench.sh's.
-cmake --build "$build" -j "$(nproc)" --target velmora-bot velmora-account oscar-server icq-user
+with_window=
+[[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]] && with_window=1
+targets=(velmora-bot velmora-account oscar-server icq-user)
+[[ -n $with_window ]] && targets+=(velmora)
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 server_pid=
 bot_pid=
+member_pids=()
 
 # Sends SIGTERM and waits a bounded time for the orderly exit; SIGKILL only for a process that hangs.
 stop_process() { # pid name
@@ -43,7 +51,10 @@ cleanup() {
     trap - EXIT
     trap '' INT TERM HUP
     # The bot first, so that it signs off from a server that is still there.
-    stop_process "$bot_pid" velmora-bot
+    stop_process "$bot_pid" "${bot_name:-velmora-bot}"
+    # Each demo user is a session of its own: its script and its icq-user go together.
+    for pid in "${member_pids[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
+    for pid in "${member_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     stop_process "$server_pid" oscar-server
     [[ -n $bot_pid ]] && echo "demo stopped; bot log: $demo/bot.log"
     return 0
@@ -91,9 +102,43 @@ port=${port_line#login-port }
 
 (
     cd "$demo/bot"
-    "$build/app/velmora-account" --bot-on "${bot_account[@]}" >/dev/null
+    "$build/app/velmora-account" --bot-on ${with_window:+--connect-on-start} "${bot_account[@]}" >/dev/null
     printf '[Server]\r\nHost=127.0.0.1\r\nPort=%s\r\n' "$port" >Server.ini
+    cp "$root/data/history.txt" .
 )
+
+# A demo user's lines: join, then a remark now and then, then stay until stopped.
+member_script() { # nick
+    local nick=$1 n
+    echo "/in $nick"
+    sleep 4
+    for n in 1 2 3 4 5 6 7 8 9 10; do
+        echo "сообщение $n от $nick"
+        sleep $((6 + RANDOM % 6))
+    done
+    sleep 86400
+}
+
+if [[ -n $with_window ]]; then
+    export -f member_script
+    bot_name=velmora
+    (cd "$demo/bot" && exec setsid "$build/app/ui/velmora" >"$demo/bot.log" 2>&1 </dev/null) &
+    bot_pid=$!
+    echo "OSCAR server on 127.0.0.1:$port; the velmora window connects as UIN ${bot_account[0]}..."
+    wait_for_line "$demo/server.log" "bos: ${bot_account[0]} signed on" "$sign_on_deadline_s" "$bot_pid" >/dev/null ||
+        fail "velmora did not sign on within $sign_on_deadline_s s" "$demo/bot.log"
+    for user in "${users[@]}"; do
+        read -r uin password nick <<<"$user"
+        setsid bash -c 'member_script "$1" | "$2" 127.0.0.1 "$3" "$4" "$5" "$6"' _ "$nick" \
+            "$build/tools/icq-user" "$port" "$uin" "$password" "${bot_account[0]}" >"$demo/$nick.log" 2>&1 </dev/null &
+        member_pids+=($!)
+    done
+    echo "Signed on. ${#users[@]} demo users join the chat and talk; close the window to end the demo."
+    wait "$bot_pid" || true
+    bot_pid=
+    echo "demo stopped; the window's working folder: $demo/bot"
+    exit 0
+fi
 (cd "$demo/bot" && exec setsid "$build/app/velmora-bot" >"$demo/bot.log" 2>&1 </dev/null) &
 bot_pid=$!
 

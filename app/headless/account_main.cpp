@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// velmora-account [--bot-on] UIN PASSWORD NICK: stores the bot's own account in the working
-// folder (section User of AccList.ini, the password in options.dat with savePassword on), for
-// the program without windows, which has no account dialog. --bot-on also switches the chat
-// bot on.
+// velmora-account [--bot-on] [--connect-on-start] UIN PASSWORD NICK: stores the bot's own
+// account in the working folder (section User of AccList.ini, the password in options.dat with
+// savePassword on), for the program without windows, which has no account dialog, and for
+// prepared folders such as the demo's. --bot-on also switches the chat bot on;
+// --connect-on-start makes the desktop program connect three seconds after it starts.
 #include "app/console.h"
 #include "app/headless/stdout_console_view.h"
 #include "app/history_log.h"
@@ -18,12 +19,24 @@
 
 int main(int argc, char** argv) {
     using namespace velmora;
-    const bool botOn = argc == 5 && std::string_view(argv[1]) == "--bot-on";
-    if (argc != 4 && !botOn) {
-        std::fprintf(stderr, "usage: velmora-account [--bot-on] UIN PASSWORD NICK\n");
+    bool botOn = false;
+    bool connectOnStart = false;
+    int first = 1;
+    for (; first < argc && std::string_view(argv[first]).starts_with("--"); ++first) {
+        const std::string_view option = argv[first];
+        if (option == "--bot-on") {
+            botOn = true;
+        } else if (option == "--connect-on-start") {
+            connectOnStart = true;
+        } else {
+            first = argc; // unknown: the usage below
+        }
+    }
+    if (argc - first != 3) {
+        std::fprintf(stderr, "usage: velmora-account [--bot-on] [--connect-on-start] UIN PASSWORD NICK\n");
         return 2;
     }
-    char** args = argv + (botOn ? 2 : 1);
+    char** args = argv + first;
     const std::filesystem::path folder = std::filesystem::current_path();
     QtClock clock;
     StdoutConsoleView view(clock);
@@ -47,6 +60,7 @@ int main(int argc, char** argv) {
     LoadedSettings loaded = loadSettings(folder);
     loaded.settings.savePassword = true;
     if (botOn) loaded.settings.botEnabled = true;
+    if (connectOnStart) loaded.settings.connectOnStart = true;
     const bool saved = saveSettings(folder, loaded.settings, password,
                                     loaded.passwordAttemptLimit.value_or(ContactList::kDefaultPasswordAttemptLimit),
                                     loaded.geometry.value_or(WindowGeometry{}), console);
