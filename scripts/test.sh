@@ -16,6 +16,8 @@ run_suite() { # name, extra cmake arguments...
 }
 
 run_suite release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The windows on a real X server (Xvfb): a window that does not appear fails the run.
+scripts/screenshots.sh build/screenshots
 run_suite asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=address,undefined -DVELMORA_BENCH=OFF
 run_suite tsan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=thread -DVELMORA_BENCH=OFF
 
