@@ -94,13 +94,10 @@ void QtConnection::onSocketThread(std::function<void()> operation) {
         return;
     }
     ++m_pendingOperations;
-    QMetaObject::invokeMethod(
-        m_socket.get(),
-        [this, operation = std::move(operation)] {
-            operation();
-            --m_pendingOperations;
-        },
-        Qt::QueuedConnection);
+    m_socketThread.handOver([this, operation = std::move(operation)] {
+        operation();
+        --m_pendingOperations;
+    });
 }
 
 std::size_t QtConnection::read(std::span<std::uint8_t> buffer) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/qt_platform/ordered_hand_over.h"
 #include "common/connection.h"
 
 #include <atomic>
@@ -36,6 +37,7 @@ private:
     void abortQuietly();
 
     std::unique_ptr<QTcpSocket> m_socket;
+    OrderedHandOver m_socketThread; ///< on the socket's thread: runs the queued operations
     ConnectionEvents* m_events = nullptr;
     std::atomic<int> m_pendingOperations{0};
     std::atomic<bool> m_open{false};

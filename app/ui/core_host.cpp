@@ -5,6 +5,8 @@
 #include "app/qt_platform/qt_connection.h"
 #include "app/qt_platform/qt_timer.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 namespace velmora {
@@ -19,10 +21,10 @@ CorePlatform qtCorePlatform() {
 
 CoreHost::CoreHost(std::filesystem::path folder, ConsoleView& view, SessionWindowPort& window,
                    CorePlatformFactory makePlatform, Threading threading)
-    : m_threading(threading), m_context(std::make_unique<QObject>()) {
+    : m_threading(threading), m_tasks(std::make_unique<OrderedHandOver>()) {
     if (m_threading == Threading::OwnThread) {
         m_thread.setObjectName("core");
-        m_context->moveToThread(&m_thread);
+        m_tasks->moveToThread(&m_thread);
         m_thread.start();
     }
     // The platform's objects belong to the thread that delivers their events: create them there.
@@ -37,7 +39,7 @@ CoreHost::CoreHost(std::filesystem::path folder, ConsoleView& view, SessionWindo
 
 CoreHost::~CoreHost() {
     shutDown();
-    // The socket and timers go on the thread they belong to; the context after the thread ended.
+    // The socket and timers go on the thread they belong to; the task queue after the thread ended.
     runOnCore([this] {
         m_app.reset();
         m_platform = CorePlatform{};
@@ -49,8 +51,7 @@ CoreHost::~CoreHost() {
 }
 
 void CoreHost::post(std::function<void(Application&)> task) {
-    QMetaObject::invokeMethod(
-        m_context.get(), [this, task = std::move(task)] { task(*m_app); }, Qt::QueuedConnection);
+    m_tasks->handOver([this, task = std::move(task)] { task(*m_app); });
 }
 
 void CoreHost::shutDown() {
@@ -65,7 +66,17 @@ void CoreHost::runOnCore(const std::function<void()>& work) {
         return;
     }
     // Only construction and shut-down wait for the core: what is queued before them runs first.
-    QMetaObject::invokeMethod(m_context.get(), work, Qt::BlockingQueuedConnection);
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+    m_tasks->handOver([&] {
+        work();
+        std::lock_guard lock(mutex);
+        done = true;
+        doneChanged.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    doneChanged.wait(lock, [&] { return done; });
 }
 
 } // namespace velmora

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "app/application.h"
+#include "app/qt_platform/ordered_hand_over.h"
 #include "common/clock.h"
 #include "common/connection.h"
 #include "common/timer.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QThread>
 
@@ -56,14 +56,12 @@ class CoreHost {
     /// thread; nothing is delivered when `receiver` is gone by then.
     template <typename Task, typename OnAnswer>
     void ask(Task task, QObject* receiver, OnAnswer onAnswer) {
-        post([task = std::move(task), receiver = QPointer<QObject>(receiver),
+        post([this, task = std::move(task), receiver = QPointer<QObject>(receiver),
               onAnswer = std::move(onAnswer)](Application& app) mutable {
             auto answer = task(app);
-            if (!receiver) return;
-            QMetaObject::invokeMethod(
-                receiver.data(),
-                [onAnswer = std::move(onAnswer), answer = std::move(answer)]() mutable { onAnswer(answer); },
-                Qt::QueuedConnection);
+            m_answers.handOver([receiver, onAnswer = std::move(onAnswer), answer = std::move(answer)]() mutable {
+                if (receiver) onAnswer(answer);
+            });
         });
     }
 
@@ -79,7 +77,10 @@ class CoreHost {
 
     const Threading m_threading;
     QThread m_thread;
-    std::unique_ptr<QObject> m_context; ///< lives on the core's thread; tasks run in its events
+    /// Lives on the core's thread: the tasks run in its events.
+    std::unique_ptr<OrderedHandOver> m_tasks;
+    /// Lives on the creating (window) thread: answers run there.
+    OrderedHandOver m_answers;
     CorePlatform m_platform;
     std::unique_ptr<Application> m_app;
     bool m_shutDown = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/console.h"
+#include "app/qt_platform/ordered_hand_over.h"
 #include "oscar/session_ports.h"
 
 #include <QObject>
@@ -44,10 +45,9 @@ class WindowBridge : public QObject, public ConsoleView, public SessionWindowPor
 
   private:
     /// Runs `emitter` on the window thread, after everything queued before it.
-    template <typename Emitter>
-    void queue(Emitter emitter) {
-        QMetaObject::invokeMethod(this, std::move(emitter), Qt::QueuedConnection);
-    }
+    void queue(std::function<void()> emitter) { m_handOver.handOver(std::move(emitter)); }
+
+    OrderedHandOver m_handOver; ///< on the window thread, where the bridge is made
 };
 
 /// Screen text of a Windows-1251 console text: CR LF and lone CRs become line breaks, so no

@@ -23,6 +23,12 @@ TEST_F(ChatEngineTest, LinesRaceWithWindowThreadChangesWithoutHarm) {
         "/?",           "/list",    "/histon",   "/opt",     "",
     };
     member("111", "Петя");
+    // Two members the window thread never touches: their lines are relayed whatever it does, so
+    // the checks below always have relayed lines to look at.
+    member("555", "Аня");
+    member("666", "Боря");
+    // The bot answers commands from the first line on, however late the window thread starts.
+    settings.update([](Settings& s) { s.botEnabled = true; });
     std::atomic<bool> dispatcherDone = false;
 
     std::thread window([&] {
@@ -65,6 +71,7 @@ TEST_F(ChatEngineTest, LinesRaceWithWindowThreadChangesWithoutHarm) {
         const std::string& sender = senders[static_cast<std::size_t>(i) % senders.size()];
         const std::string& text = texts[static_cast<std::size_t>(i / senders.size()) % texts.size()];
         if (!engine.handleIncomingMessage(sender, text)) engine.relayToChat(sender, text);
+        if (i % 10 == 0 && !engine.handleIncomingMessage("555", cp("привет"))) engine.relayToChat("555", cp("привет"));
     }
     dispatcherDone = true;
     window.join();
