@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
@@ -255,7 +254,7 @@ void MainWindow::showAtStartUp() {
 }
 
 void MainWindow::closeForStopSignal() {
-    m_finishing = true; // nobody reads the boxes: end as soon as the files are written
+    m_quitWithoutBoxes = true; // nobody reads the boxes: end as soon as the files are written
     close();
 }
 
@@ -265,8 +264,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     if (m_shutDown) return;
     m_shutDown = true;
+    // The frame's position, which `move` takes back at the next start; a maximised window keeps
+    // the place and size it had before.
     const QRect normal = normalGeometry();
-    const WindowGeometry geometry{static_cast<std::int16_t>(normal.x()),      static_cast<std::int16_t>(normal.y()),
+    const QPoint place = isMaximized() ? normal.topLeft() : pos();
+    const WindowGeometry geometry{static_cast<std::int16_t>(place.x()),       static_cast<std::int16_t>(place.y()),
                                   static_cast<std::uint16_t>(normal.width()), static_cast<std::uint16_t>(normal.height()),
                                   static_cast<std::uint16_t>(normal.width()), static_cast<std::uint16_t>(normal.height()),
                                   isMaximized()};
@@ -281,9 +283,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::finishWhenBoxesAreRead() {
-    const bool stopSignal = m_finishing;
-    m_finishing = true;
-    if (m_openBoxes.empty() || stopSignal) emit finished();
+    if (m_openBoxes.empty() || m_quitWithoutBoxes) {
+        emit finished();
+    } else {
+        m_waitingForBoxes = true; // the last box closed ends the program
+    }
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -380,7 +384,7 @@ void MainWindow::showMessage(const QString& text, const QString& caption, Messag
     m_openBoxes.insert(box);
     connect(box, &QDialog::finished, this, [this, box] {
         m_openBoxes.erase(box);
-        if (m_finishing && m_openBoxes.empty()) emit finished();
+        if (m_waitingForBoxes && m_openBoxes.empty()) emit finished();
     });
     box->show();
 }

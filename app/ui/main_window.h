@@ -2,12 +2,10 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <set>
 
 class QAction;
-class QGroupBox;
 class QLabel;
 class QListWidget;
 class QMessageBox;
@@ -90,7 +88,8 @@ class MainWindow : public QMainWindow {
     AboutBox* m_about = nullptr;
     int m_logLines = 0;
     bool m_shutDown = false;
-    bool m_finishing = false;
+    bool m_quitWithoutBoxes = false; ///< a stop signal: nobody is there to read the boxes
+    bool m_waitingForBoxes = false;  ///< shut down; the program ends when the last box is closed
     std::set<QMessageBox*> m_openBoxes;
 };
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -301,6 +302,27 @@ TEST_F(MainWindowTest, ButtonsStayInOneRowAtTheBottomRightDownToTheMinimumSize) 
     for (QWidget* w : {static_cast<QWidget*>(ui().log()), static_cast<QWidget*>(ui().members()),
                        static_cast<QWidget*>(ui().input())})
         EXPECT_GT(w->height(), 20);
+}
+
+TEST_F(MainWindowTest, AFileThatCannotBeWrittenIsReportedAndTheProgramEndsOnceTheBoxIsRead) {
+    start();
+    std::filesystem::create_directory(m_dir.file("options.dat.tmp")); // options.dat cannot be replaced
+    QSignalSpy finished(m_window.get(), &MainWindow::finished);
+    m_window->close();
+    settle();
+    EXPECT_TRUE(m_dir.exists("banfile.txt")) << "the shut-down went on";
+    EXPECT_TRUE(m_dir.exists("Commands.ini"));
+    QMessageBox* error = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible() && box->windowTitle() == QStringLiteral("Ошибка")) error = box;
+    }
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->icon(), QMessageBox::Critical);
+    EXPECT_EQ(finished.count(), 0) << "the program waits for the box";
+    error->accept();
+    settle();
+    EXPECT_EQ(finished.count(), 1);
 }
 
 } // namespace
