@@ -11,12 +11,11 @@
 #include "app/qt_platform/qt_clock.h"
 #include "app/qt_platform/qt_connection.h"
 #include "app/qt_platform/qt_timer.h"
-#include "app/settings_file.h"
 #include "app/ui/core_host.h"
 #include "app/ui/main_window.h"
 #include "app/ui/window_bridge.h"
-#include "common/atomic_file.h"
 #include "common/cp1251.h"
+#include "tools/desktop_rig/bot_folder.h"
 #include "tools/oscar_server/oscar_server.h"
 #include "tools/scripted_user/scripted_user.h"
 
@@ -171,30 +170,15 @@ void runFor(std::chrono::milliseconds length) {
     while (elapsed.elapsed() < length.count()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
-bool prepareFolder(const std::filesystem::path& folder, std::uint16_t port) {
-    struct Quiet : ConsolePort {
-        void writeConsole(const std::string&, bool) override {}
-        void writeHistory(const std::string&) override {}
-        void refreshMemberPanel() override {}
-        void setConsoleScheme(bool) override {}
-        void setTrayOnline(bool) override {}
-        void showMessage(const std::string&, const std::string&, MessageIcon) override {}
-    } console;
-    Settings settings;
-    settings.savePassword = true;
-    settings.botEnabled = true;
-    settings.connectOnStart = true;
-    return saveSettings(folder, settings, "botpass", 10, WindowGeometry{}, console) &&
-           writeFileAtomically(folder / "AccList.ini", "[User]\r\nUIN=100001\r\nName=Bot\r\n") &&
-           writeFileAtomically(folder / "Server.ini",
-                               "[Server]\r\nHost=127.0.0.1\r\nPort=" + std::to_string(port) + "\r\n");
-}
-
 int stallPhase(int seconds) {
     QTemporaryDir folder;
     World world;
     const std::uint16_t port = world.openServer();
-    if (port == 0 || !prepareFolder(folder.path().toStdString(), port)) {
+    Settings settings;
+    settings.botEnabled = true;
+    settings.connectOnStart = true;
+    if (port == 0 || !writeBotFolder(folder.path().toStdString(), {.uin = kBotUin, .password = "botpass", .nick = "Bot",
+                                                                   .loginPort = port, .settings = settings})) {
         std::fprintf(stderr, "window_bench: the server or the working folder could not be set up\n");
         return 1;
     }

@@ -5,11 +5,10 @@
 #include "app/qt_platform/qt_clock.h"
 #include "app/qt_platform/qt_connection.h"
 #include "app/qt_platform/qt_timer.h"
-#include "app/settings_file.h"
 #include "faults/quick_pause_clock.h"
 #include "integration/support/bot_texts.h"
 #include "integration/support/chat_user.h"
-#include "support/fake_console.h"
+#include "tools/desktop_rig/bot_folder.h"
 #include "tools/oscar_server/oscar_server.h"
 #include "window_rig.h"
 
@@ -38,13 +37,8 @@ class DesktopTest : public ::testing::Test {
     void SetUp() override {
         const auto problem = m_server.listen({});
         ASSERT_FALSE(problem) << *problem;
-        Settings settings;
-        settings.savePassword = true;
-        test::FakeConsole console;
-        ASSERT_TRUE(saveSettings(m_dir.path(), settings, "secret", 10, WindowGeometry{}, console));
-        m_dir.write("AccList.ini", "[User]\r\nUIN=10001\r\nName=Bot\r\n");
-        m_dir.write("Server.ini",
-                    "[Server]\r\nHost=127.0.0.1\r\nPort=" + std::to_string(m_server.loginPort()) + "\r\n");
+        ASSERT_TRUE(writeBotFolder(m_dir.path(), {.uin = "10001", .password = "secret", .nick = "Bot",
+                                                  .loginPort = m_server.loginPort(), .settings = {}}));
 
         m_core = std::make_unique<CoreHost>(
             m_dir.path(), m_bridge, m_bridge,

@@ -5,6 +5,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/window_bridge.h"
 #include "support/temp_dir.h"
+#include "tools/desktop_rig/event_wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -22,14 +22,7 @@ namespace velmora::test {
 
 /// Runs the event loop until `done` holds or `timeout` passes; returns `done()`.
 inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        // Lets the loop sleep until something arrives, checking again at least every 10 ms.
-        QTimer::singleShot(10, [] {});
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return runEventsUntil(done, timeout);
 }
 
 /// The main window's controls by the names a test looks them up with.

@@ -4,14 +4,14 @@
 // each, tray included. The program runs in-process against a local OSCAR server on 127.0.0.1
 // with three scripted members, in a fresh working folder. Exits 1 when a window does not
 // appear or a picture cannot be saved.
-#include "app/settings_file.h"
 #include "app/ui/core_host.h"
 #include "app/ui/main_window.h"
 #include "app/ui/window_bridge.h"
 #include "app/qt_platform/qt_clock.h"
 #include "app/qt_platform/text_codec.h"
-#include "common/atomic_file.h"
 #include "common/cp1251.h"
+#include "tools/desktop_rig/bot_folder.h"
+#include "tools/desktop_rig/event_wait.h"
 #include "tools/oscar_server/oscar_server.h"
 #include "tools/scripted_user/scripted_user.h"
 
@@ -26,7 +26,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,19 +53,9 @@ const std::vector<Member> kMembers = {
     {"100004", "carolpw", "Carol", {"Добрый вечер"}},
 };
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        QTimer::singleShot(10, [] {});
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 void pause(std::chrono::milliseconds length) {
     const auto until = std::chrono::steady_clock::now() + length;
-    waitUntil([until] { return std::chrono::steady_clock::now() >= until; }, length + 1s);
+    (void)runEventsUntil([until] { return std::chrono::steady_clock::now() >= until; }, length + 1s);
 }
 
 class Tour {
@@ -93,7 +82,7 @@ class Tour {
         window.findChild<QAction*>("botItem")->trigger();
         window.findChild<QAction*>("connectItem")->trigger();
         const auto* log = window.findChild<QPlainTextEdit*>("messageLog");
-        if (!waitUntil([log] { return log->toPlainText().contains(QStringLiteral("Добро пожаловать в ICQ чат!!!")); },
+        if (!runEventsUntil([log] { return log->toPlainText().contains(QStringLiteral("Добро пожаловать в ICQ чат!!!")); },
                        kSignOnWait))
             return fail("the program did not sign on");
         if (!chat(server.loginPort(), window)) return fail("the members did not get into the chat");
@@ -112,17 +101,9 @@ class Tour {
   private:
     bool prepareFolder(std::uint16_t loginPort) {
         if (!m_folder.isValid()) return false;
-        const std::filesystem::path folder = m_folder.path().toStdString();
-        Settings settings;
-        settings.savePassword = true;
-        WindowGeometry geometry;
-        geometry.left = 24;
-        geometry.top = 24;
-        NullConsole console;
-        return saveSettings(folder, settings, "botpass", 10, geometry, console) &&
-               writeFileAtomically(folder / "AccList.ini", "[User]\r\nUIN=100001\r\nName=Bot\r\n") &&
-               writeFileAtomically(folder / "Server.ini",
-                                   "[Server]\r\nHost=127.0.0.1\r\nPort=" + std::to_string(loginPort) + "\r\n");
+        return writeBotFolder(m_folder.path().toStdString(),
+                              {.uin = kBotUin, .password = "botpass", .nick = "Bot", .loginPort = loginPort,
+                               .settings = {}, .windowLeft = 24, .windowTop = 24});
     }
 
     /// The members sign on, join and say their lines; true once the panel lists them all and the
@@ -135,7 +116,7 @@ class Tour {
             m_users.push_back(std::move(user));
         }
         const auto* members = window.findChild<QListWidget*>("memberPanel");
-        if (!waitUntil([members] { return members->count() == static_cast<int>(kMembers.size()) + 1; }, kChatWait))
+        if (!runEventsUntil([members] { return members->count() == static_cast<int>(kMembers.size()) + 1; }, kChatWait))
             return false;
         for (std::size_t round = 0; round < 2; ++round) {
             for (std::size_t i = 0; i < kMembers.size(); ++i) {
@@ -145,7 +126,7 @@ class Tour {
             }
         }
         const auto* log = window.findChild<QPlainTextEdit*>("messageLog");
-        return waitUntil([log] { return log->toPlainText().contains(QStringLiteral("билеты уже есть")); }, kChatWait);
+        return runEventsUntil([log] { return log->toPlainText().contains(QStringLiteral("билеты уже есть")); }, kChatWait);
     }
 
     bool save(const char* name) {
@@ -162,16 +143,6 @@ class Tour {
         std::fprintf(stderr, "velmora-window-tour: %s\n", why.c_str());
         return 1;
     }
-
-    /// A console for the settings file's own messages, which a fresh folder never causes.
-    struct NullConsole : ConsolePort {
-        void writeConsole(const std::string&, bool) override {}
-        void writeHistory(const std::string&) override {}
-        void refreshMemberPanel() override {}
-        void setConsoleScheme(bool) override {}
-        void setTrayOnline(bool) override {}
-        void showMessage(const std::string&, const std::string&, MessageIcon) override {}
-    };
 
     QString m_output;
     QTemporaryDir m_folder;
