@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/qt_platform/text_codec.h"
-#include "common/cp1251.h"
+#include "app/settings_file.h"
 #include "app/ui/console_scheme.h"
+#include "common/cp1251.h"
 #include "app/ui/text_viewer.h"
 #include "contacts/ini_file.h"
 #include "support/fake_connection.h"
+#include "support/fake_console.h"
 #include "support/fake_timer.h"
 #include "support/manual_clock.h"
 #include "window_rig.h"
@@ -323,6 +325,51 @@ TEST_F(MainWindowTest, AFileThatCannotBeWrittenIsReportedAndTheProgramEndsOnceTh
     error->accept();
     settle();
     EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(MainWindowTest, StartUpShowsTheStoredSettingsAndPlace) {
+    Settings settings;
+    settings.sendOnEnter = true;
+    settings.botEnabled = true;
+    WindowGeometry geometry;
+    geometry.left = 30;
+    geometry.top = 40;
+    geometry.width = 640;
+    geometry.height = 450;
+    test::FakeConsole console;
+    ASSERT_TRUE(saveSettings(m_dir.path(), settings, "", 10, geometry, console));
+    start();
+    m_window->hide();
+    m_window->showAtStartUp();
+    settle();
+    EXPECT_EQ(ui().button("modeButton")->text(), "V");
+    EXPECT_TRUE(ui().item("sendOnEnterItem")->isChecked());
+    EXPECT_TRUE(ui().item("botItem")->isChecked());
+    EXPECT_EQ(m_window->pos(), QPoint(30, 40));
+    EXPECT_EQ(m_window->size(), QSize(640, 450));
+
+    // The bot item flips the setting and shows the new value.
+    ui().item("botItem")->trigger();
+    EXPECT_FALSE(ui().item("botItem")->isChecked());
+    EXPECT_FALSE(app().settings().snapshot().botEnabled);
+}
+
+TEST_F(MainWindowTest, MinimisedAtStartWhenTheSettingsSaySo) {
+    Settings settings;
+    settings.minimizeToTrayOnStart = true;
+    test::FakeConsole console;
+    ASSERT_TRUE(saveSettings(m_dir.path(), settings, "", 10, WindowGeometry{}, console));
+    start();
+    m_window->hide();
+    m_window->showAtStartUp();
+    settle();
+    // Into the tray where there is one; without one the window stays reachable in the task bar.
+    if (m_window->hasTray()) {
+        EXPECT_FALSE(m_window->isVisible());
+    } else {
+        EXPECT_TRUE(m_window->isMinimized());
+        EXPECT_TRUE(m_window->isVisible());
+    }
 }
 
 } // namespace
