@@ -51,7 +51,9 @@ Application::Application(std::filesystem::path folder, ApplicationPlatform platf
                                 m_frameQueue},
                 SessionTimers{platform.dispatcherTimer, platform.senderTimer, platform.startupTimer,
                               platform.keepAliveTimer, platform.timeoutTimer},
-                loginServerOf(m_folder)) {
+                loginServerOf(m_folder)),
+      m_dialogs(DialogServices{m_contacts, m_console, m_settings, m_session, m_ownAccount, platform.clock,
+                               [this] { m_pacing.recomputePacing(); }}) {
     // The objects above are created with their start-up state: locks free, queues empty,
     // timers stopped, no server-side list, the built-in commands, speed mode 0. What follows
     // reads the working folder in the start-up order.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/console.h"
+#include "app/dialogs/operator_dialogs.h"
 #include "app/history_log.h"
 #include "app/own_account.h"
 #include "app/server_config.h"
@@ -96,6 +97,9 @@ public:
     [[nodiscard]] ConsolePort& console() { return m_console; }
     [[nodiscard]] LiveCommandTable& commands() { return m_commands; }
     [[nodiscard]] Pacing& pacing() { return m_pacing; }
+    /// What the contact, ban, chat-list, picker and private-message windows act on; used on
+    /// the core's thread only.
+    [[nodiscard]] OperatorDialogs& dialogs() { return m_dialogs; }
     /// The window geometry the settings file held, when restoreWindowSize is on.
     [[nodiscard]] const std::optional<WindowGeometry>& storedGeometry() const { return m_storedGeometry; }
     /// The geometry shut-down saves; the window sets it as it moves.
@@ -120,6 +124,7 @@ private:
     OwnAccount m_ownAccount;
     ChatEngine m_chatEngine;
     OscarSession m_session;
+    OperatorDialogs m_dialogs;
 
     std::optional<bool> m_savedConnectOnStart;
     std::optional<WindowGeometry> m_storedGeometry;

@@ -3,10 +3,16 @@
 
 #include "app/qt_platform/text_codec.h"
 #include "app/ui/about_box.h"
+#include "app/ui/ban_dialog_windows.h"
+#include "app/ui/chat_list_dialog.h"
+#include "app/ui/contact_dialog_windows.h"
+#include "app/ui/contact_picker_dialog.h"
 #include "app/ui/console_scheme.h"
 #include "app/ui/core_host.h"
+#include "app/ui/message_boxes.h"
 #include "app/ui/message_input.h"
 #include "app/ui/own_account_dialog.h"
+#include "app/ui/private_message_window.h"
 #include "app/ui/text_viewer.h"
 #include "app/ui/tray_icons.h"
 #include "app/ui/window_bridge.h"
@@ -40,18 +46,6 @@ constexpr int kMemberScrollBarFromNicks = 16;
 constexpr int kMemberPanelWidth = 150;
 
 QString sendOnEnterCaption(bool on) { return on ? QStringLiteral("V") : QStringLiteral("<-'"); }
-
-QMessageBox::Icon boxIcon(MessageIcon icon) {
-    switch (icon) {
-    case MessageIcon::Information:
-        return QMessageBox::Information;
-    case MessageIcon::Warning:
-        return QMessageBox::Warning;
-    case MessageIcon::Error:
-        break;
-    }
-    return QMessageBox::Critical;
-}
 
 void paint(QWidget* widget, const QColor& background, const std::optional<QColor>& text) {
     QPalette palette = widget->palette();
@@ -100,6 +94,7 @@ MainWindow::MainWindow(CoreHost& core, WindowBridge& bridge) : m_core(core) {
     });
     m_viewer = new TextViewer(this);
     m_about = new AboutBox(this);
+    buildDialogs();
 
     connect(&bridge, &WindowBridge::lineAppended, this, &MainWindow::appendLine);
     connect(&bridge, &WindowBridge::membersShown, this, &MainWindow::showMembers);
@@ -182,9 +177,54 @@ QAction* MainWindow::addItem(QMenu* menu, const QString& text, const char* name)
     return action;
 }
 
+void MainWindow::buildDialogs() {
+    m_picker = new ContactPickerDialog(m_core, this);
+    m_addContact = new AddContactDialog(m_core, *m_picker, this);
+    m_deleteContact = new DeleteContactDialog(m_core, *m_picker, this);
+    m_authorize = new AuthorizeDialog(m_core, *m_picker, this);
+    m_ban = new BanDialog(m_core, *m_picker, this);
+    m_unban = new UnbanDialog(m_core, *m_picker, this);
+    m_chatList = new ChatListDialog(m_core, this);
+    m_privateMessage = new PrivateMessageWindow(m_core, *m_picker, this);
+    connect(m_picker, &ContactPickerDialog::rowDelivered, this, &MainWindow::deliverPickedRow);
+    connect(m_ownAccount, &OwnAccountDialog::pickRequested, this,
+            [this] { m_picker->openIn(PickerMode::OwnAccount); });
+}
+
+void MainWindow::deliverPickedRow(const PickerDelivery& delivery) {
+    switch (delivery.target) {
+    case PickerTarget::OwnAccount:
+        m_ownAccount->takePicked(fromCp1251(delivery.row.uin), fromCp1251(delivery.row.nick));
+        return;
+    case PickerTarget::Delete:
+        m_deleteContact->takePicked(delivery.row, delivery.showTarget);
+        return;
+    case PickerTarget::PrivateMessage:
+        // The core took the row as the recipient already.
+        m_privateMessage->showChosenRecipient();
+        return;
+    case PickerTarget::Ban:
+        m_ban->takePicked(delivery.row, delivery.showTarget);
+        return;
+    case PickerTarget::Unban:
+        m_unban->takePicked(delivery.row, delivery.showTarget);
+        return;
+    case PickerTarget::Authorize:
+        m_authorize->takePicked(delivery.row, delivery.showTarget);
+        return;
+    }
+}
+
+void MainWindow::openPrivateMessage() {
+    if (m_privateMessage->isVisible()) {
+        m_privateMessage->bringToFront();
+    } else {
+        m_picker->openIn(PickerMode::PrivateMessage);
+    }
+}
+
 void MainWindow::buildMenus() {
-    // The dialogs of the contact, ban, chat-list, picker, private-message and settings windows
-    // are not built yet: their items stand in their places, disabled.
+    // The settings dialog is not built yet: its item stands in its place, disabled.
     const auto later = [](QAction* action) { action->setEnabled(false); };
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
@@ -199,25 +239,34 @@ void MainWindow::buildMenus() {
             [this] { m_core.post([](Application& app) { app.session().stopSession(); }); });
 
     QMenu* contacts = menuBar()->addMenu(QStringLiteral("Контакты"));
-    later(addItem(contacts, QStringLiteral("Добавить"), "addContactItem"));
-    later(addItem(contacts, QStringLiteral("Удалить"), "deleteContactItem"));
-    later(addItem(contacts, QStringLiteral("Авторизовать"), "authorizeItem"));
-    later(addItem(contacts, QStringLiteral("Список"), "contactListItem"));
+    connect(addItem(contacts, QStringLiteral("Добавить"), "addContactItem"), &QAction::triggered, this,
+            [this] { m_addContact->openFromMenu(); });
+    connect(addItem(contacts, QStringLiteral("Удалить"), "deleteContactItem"), &QAction::triggered, this,
+            [this] { m_deleteContact->openFromMenu(); });
+    connect(addItem(contacts, QStringLiteral("Авторизовать"), "authorizeItem"), &QAction::triggered, this,
+            [this] { m_authorize->openFromMenu(); });
+    connect(addItem(contacts, QStringLiteral("Список"), "contactListItem"), &QAction::triggered, this,
+            [this] { m_picker->openIn(PickerMode::View); });
 
     QMenu* chat = menuBar()->addMenu(QStringLiteral("Чат"));
-    later(addItem(chat, QStringLiteral("Создать"), "chatListItem"));
+    connect(addItem(chat, QStringLiteral("Создать"), "chatListItem"), &QAction::triggered, this,
+            [this] { m_chatList->openFromMenu(); });
     connect(addItem(chat, QStringLiteral("Очистить"), "clearChatItem"), &QAction::triggered, this,
             &MainWindow::clearChat);
     chat->addSeparator();
-    later(addItem(chat, QStringLiteral("Забанить"), "banItem"));
-    later(addItem(chat, QStringLiteral("Разбанить"), "unbanItem"));
-    later(addItem(chat, QStringLiteral("Список банов"), "banListItem"));
+    connect(addItem(chat, QStringLiteral("Забанить"), "banItem"), &QAction::triggered, this,
+            [this] { m_ban->openFromMenu(); });
+    connect(addItem(chat, QStringLiteral("Разбанить"), "unbanItem"), &QAction::triggered, this,
+            [this] { m_unban->openFromMenu(); });
+    connect(addItem(chat, QStringLiteral("Список банов"), "banListItem"), &QAction::triggered, this,
+            [this] { m_picker->openIn(PickerMode::BannedList); });
     chat->addSeparator();
     m_botItem = addItem(chat, QStringLiteral("Бот чата"), "botItem");
     m_botItem->setCheckable(true);
     connect(m_botItem, &QAction::triggered, this,
             [this] { m_botItem->setChecked(m_core.application().toggleBotEnabled()); });
-    later(addItem(chat, QStringLiteral("Отправить ЛС"), "privateMessageItem"));
+    connect(addItem(chat, QStringLiteral("Отправить ЛС"), "privateMessageItem"), &QAction::triggered, this,
+            &MainWindow::openPrivateMessage);
     chat->addSeparator();
     connect(addItem(chat, QStringLiteral("История"), "chatHistoryItem"), &QAction::triggered, this,
             &MainWindow::showChatHistory);
@@ -275,8 +324,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     m_core.post([geometry](Application& app) { app.setWindowGeometry(geometry); });
     m_core.shutDown();
     if (m_tray) m_tray->hide();
-    for (QWidget* window : {static_cast<QWidget*>(m_ownAccount), static_cast<QWidget*>(m_viewer),
-                            static_cast<QWidget*>(m_about)})
+    for (QWidget* window : std::initializer_list<QWidget*>{
+             m_ownAccount, m_viewer, m_about, m_picker, m_addContact, m_deleteContact, m_authorize, m_ban, m_unban,
+             m_chatList, m_privateMessage})
         window->hide();
     // The boxes the shut-down asked for are queued behind this call.
     QMetaObject::invokeMethod(this, &MainWindow::finishWhenBoxesAreRead, Qt::QueuedConnection);

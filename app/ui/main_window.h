@@ -16,12 +16,17 @@ class QSystemTrayIcon;
 namespace velmora {
 
 class AboutBox;
+class ChatListDialog;
+class ContactFieldsDialog;
+class ContactPickerDialog;
 class CoreHost;
 class MessageInput;
 class OwnAccountDialog;
+class PrivateMessageWindow;
 class TextViewer;
 class WindowBridge;
 enum class MessageIcon;
+struct PickerDelivery;
 
 /// The operator's console: the message log, the member panel, the input box, the three
 /// buttons, the menus and the tray icon. It shows what the core tells it through the bridge
@@ -54,6 +59,9 @@ class MainWindow : public QMainWindow {
   private:
     void buildMenus();
     void buildConsole();
+    void buildDialogs();
+    void deliverPickedRow(const PickerDelivery& delivery);
+    void openPrivateMessage();
     QAction* addItem(QMenu* menu, const QString& text, const char* name);
 
     void send();
@@ -84,6 +92,14 @@ class MainWindow : public QMainWindow {
     QSystemTrayIcon* m_tray = nullptr;
     QLabel* m_onlineLabel = nullptr; ///< the online state, where no tray shows it
     OwnAccountDialog* m_ownAccount = nullptr;
+    ContactPickerDialog* m_picker = nullptr;
+    ContactFieldsDialog* m_addContact = nullptr;
+    ContactFieldsDialog* m_deleteContact = nullptr;
+    ContactFieldsDialog* m_authorize = nullptr;
+    ContactFieldsDialog* m_ban = nullptr;
+    ContactFieldsDialog* m_unban = nullptr;
+    ChatListDialog* m_chatList = nullptr;
+    PrivateMessageWindow* m_privateMessage = nullptr;
     TextViewer* m_viewer = nullptr;
     AboutBox* m_about = nullptr;
     int m_logLines = 0;

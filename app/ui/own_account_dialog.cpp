@@ -44,7 +44,7 @@ OwnAccountDialog::OwnAccountDialog(CoreHost& core, QWidget* parent)
     pick->setObjectName("pickButton");
     pick->setAutoDefault(false);
     pick->setFixedWidth(28);
-    pick->setEnabled(false); // the contact picker is not built yet
+    connect(pick, &QPushButton::clicked, this, &OwnAccountDialog::pickRequested);
     connect(m_ok, &QPushButton::clicked, this, &OwnAccountDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &OwnAccountDialog::reject);
 
@@ -76,6 +76,11 @@ void OwnAccountDialog::openForEditing() {
     show();
     raise();
     activateWindow();
+}
+
+void OwnAccountDialog::takePicked(const QString& uin, const QString& nick) {
+    m_uin->setText(uin);
+    m_nick->setText(nick);
 }
 
 void OwnAccountDialog::reject() {

@@ -22,6 +22,8 @@ class OwnAccountDialog : public QDialog {
 
     /// Remembers the current texts for "Отмена" and shows the dialog.
     void openForEditing();
+    /// A row chosen in the contact picker: its UIN and nick go into the fields.
+    void takePicked(const QString& uin, const QString& nick);
 
   public slots:
     /// Cancel: the remembered texts come back and a refused connect is not retried.
@@ -30,6 +32,8 @@ class OwnAccountDialog : public QDialog {
   signals:
     /// AccList.ini could not be written; the account is in force for this run only.
     void accountNotStored();
+    /// "...": the contact picker is to open for this dialog.
+    void pickRequested();
 
   private:
     void confirm();
