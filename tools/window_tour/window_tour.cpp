@@ -20,7 +20,9 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -92,8 +94,29 @@ class Tour {
         if (!save("main-window-online")) return 1;
 
         window.findChild<QAction*>("ownAccountItem")->trigger();
+        if (!saveWindow(window, "ownAccountDialog", "own-account-dialog")) return 1;
+        window.findChild<QAction*>("chatListItem")->trigger();
+        if (!saveWindow(window, "chatListDialog", "chat-list-dialog")) return 1;
+        window.findChild<QAction*>("banItem")->trigger();
+        if (!saveWindow(window, "banDialog", "ban-dialog")) return 1;
+
+        // "Отправить ЛС" with no window open yet: the picker, whose chosen row opens the window.
+        window.findChild<QAction*>("privateMessageItem")->trigger();
+        auto* picker = window.findChild<QWidget*>("contactPicker");
+        if (!runEventsUntil([picker] { return picker && picker->isVisible(); }, kChatWait))
+            return fail("the contact picker did not appear");
         pause(kPaintPause);
-        if (!save("own-account-dialog")) return 1;
+        if (!save("contact-picker")) return 1;
+        auto* grid = window.findChild<QTableWidget*>("contactGrid");
+        grid->setCurrentCell(2, 0); // Bob
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(grid, &space);
+        auto* message = window.findChild<QWidget*>("privateMessageWindow");
+        if (!runEventsUntil([message] { return message && message->isVisible(); }, kChatWait))
+            return fail("the private-message window did not appear");
+        message->findChild<QPlainTextEdit*>("messageInput")->setPlainText(QStringLiteral("Привет! Как дела?"));
+        pause(kPaintPause);
+        if (!save("private-message-window")) return 1;
         window.close();
         return 0;
     }
@@ -127,6 +150,19 @@ class Tour {
         }
         const auto* log = window.findChild<QPlainTextEdit*>("messageLog");
         return runEventsUntil([log] { return log->toPlainText().contains(QStringLiteral("билеты уже есть")); }, kChatWait);
+    }
+
+    /// Waits for the window called `objectName` to show, saves the screen, then hides it again.
+    bool saveWindow(MainWindow& window, const char* objectName, const char* picture) {
+        auto* shown = window.findChild<QWidget*>(objectName);
+        if (!runEventsUntil([shown] { return shown && shown->isVisible(); }, kChatWait)) {
+            fail(std::string(objectName) + " did not appear");
+            return false;
+        }
+        pause(kPaintPause);
+        const bool saved = save(picture);
+        shown->hide();
+        return saved;
     }
 
     bool save(const char* name) {
