@@ -184,6 +184,9 @@ void OscarSession::onDisconnected() {
     m_timers.dispatcher.stop();
     m_timers.sender.stop();
     m_connection.close();
+    // The login server closes after its reply by design; a BOS server that closes or resets an
+    // active session has lost it.
+    if (m_flags.sessionActive.load() && m_flags.bosStage.load()) m_supervision.onConnectionLost();
 }
 
 void OscarSession::onError(SocketErrorKind kind, int code) { m_supervision.onSocketError(kind, code); }
@@ -265,6 +268,9 @@ void OscarSession::handleLoginReply(std::span<const std::uint8_t> payload) {
     switch (reply.verdict) {
     case LoginVerdict::SignedOnElsewhere:
         stopSession();
+        break;
+    case LoginVerdict::LoginError:
+        m_supervision.onLoginRefused();
         break;
     case LoginVerdict::ConnectBos:
         m_credentials.setAuthCookie(std::move(reply.cookie));

@@ -111,6 +111,21 @@ void Supervision::onSignedOn() {
     m_timers.keepAlive.start();
 }
 
+void Supervision::onLoginRefused() {
+    std::lock_guard lock(m_timeoutMutex);
+    if (m_wait != Wait::Login) return;
+    m_timers.timeout.stop();
+    m_wait = Wait::None;
+}
+
+void Supervision::onConnectionLost() {
+    m_timers.keepAlive.stop();
+    const auto [reconnect, periodSec] = m_settings.read([](const Settings& s) {
+        return std::pair{s.reconnectOnLoss, s.reconnectPeriodSec};
+    });
+    if (reconnect) armTimeout(Wait::Reconnect, periodSec);
+}
+
 void Supervision::onServerAnswer() {
     std::lock_guard lock(m_timeoutMutex);
     if (m_wait != Wait::ProbeAnswer) return;

@@ -68,6 +68,12 @@ class Supervision {
     /// The first server contact list arrived: the login wait ends and the keep-alive probe
     /// runs every `pingPeriodSec`.
     void onSignedOn();
+    /// The login server refused the account: retrying the same data cannot succeed, so the
+    /// login wait ends; the next attempt is the operator's.
+    void onLoginRefused();
+    /// The server closed or reset the connection of an active session: with `reconnectOnLoss`
+    /// on, the session starts again `reconnectPeriodSec` later, as after a socket error.
+    void onConnectionLost();
     /// 02,03, 01,07 or 04,07 arrived: the server is alive, so a probe's wait ends. A login
     /// wait or a reconnect delay goes on.
     void onServerAnswer();

@@ -221,14 +221,50 @@ TEST_F(SupervisionTest, OperatorsConnectCancelsTheStartupConnect) {
     EXPECT_EQ(m_rig.window.buttonCaption(), "STOP");
 }
 
-TEST_F(SupervisionTest, PlainDisconnectIsNoticedByTheNextProbe) {
-    setPing(180, 120);
+TEST_F(SupervisionTest, ServerThatClosesAnActiveSessionIsReconnectedAfterTheReconnectPeriod) {
+    // With the default periods a close was noticed only by the next probe: up to 19 minutes.
+    setPing(600, 540);
     m_peer.signOn();
     const std::size_t before = connects();
-    m_rig.session.onDisconnected();
+    m_rig.console.clear();
+    m_rig.session.onDisconnected(); // an orderly close and a reset arrive alike
     EXPECT_FALSE(m_rig.dispatcherTimer.isEnabled());
-    m_rig.advance(300 * kSecond);
+    EXPECT_FALSE(m_rig.keepAliveTimer.isEnabled()) << "no probe takes Timer5 over";
+    EXPECT_TRUE(m_rig.consoleTexts().empty()) << "the plain disconnect writes nothing";
+    m_rig.advance(60 * kSecond - 1);
+    EXPECT_EQ(connects(), before);
+    m_rig.advance(1);
     EXPECT_EQ(connects(), before + 1);
+}
+
+TEST_F(SupervisionTest, ClosesThatAreNoLossReconnectNothing) {
+    // The login server closes after its reply; it is timed by the login wait alone.
+    setPing(600, 540);
+    m_rig.session.startSession();
+    m_peer.accept();
+    m_peer.inject(1, test::helloPayload());
+    m_rig.session.onDisconnected();
+    EXPECT_EQ(m_rig.timeoutTimer.interval(), 540 * kSecond) << "still the login wait";
+    // Without reconnectOnLoss a lost session stays down until the operator acts.
+    m_peer.signOn();
+    m_rig.settings.update([](Settings& s) { s.reconnectOnLoss = false; });
+    const std::size_t before = connects();
+    m_rig.session.onDisconnected();
+    EXPECT_FALSE(m_rig.timeoutTimer.isEnabled());
+    m_rig.advance(3600 * kSecond);
+    EXPECT_EQ(connects(), before);
+}
+
+TEST_F(SupervisionTest, RefusedLoginIsNotRetried) {
+    m_rig.session.startSession();
+    m_peer.accept();
+    m_peer.inject(1, test::helloPayload());
+    m_peer.inject(4, ByteWriter{}.u16(0x0008).u16(2).u16(0x0005).bytes); // wrong password
+    EXPECT_TRUE(m_rig.consoleHas(cp1251::fromUtf8("Неверный пароль!")));
+    EXPECT_FALSE(m_rig.timeoutTimer.isEnabled());
+    m_rig.advance(3600 * kSecond);
+    EXPECT_EQ(connects(), 1U) << "tried once";
+    EXPECT_EQ(m_rig.window.buttonCaption(), "ICQ");
 }
 
 TEST_F(SupervisionTest, LostFramingReconnectsOnlyWhileLoggingIn) {
