@@ -69,8 +69,9 @@ Application::Application(std::filesystem::path folder, ApplicationPlatform platf
     // Without a settings file long enough to hold a password nothing can be kept there.
     if (account.passwordFieldMissing) loaded.settings.savePassword = false;
     m_settings.replace(loaded.settings);
-    if (loaded.settings.chatSpeedMedium) m_rateLimiter.setSpeedMode(0);
-    if (loaded.settings.chatSpeedFast) m_rateLimiter.setSpeedMode(2);
+    // Where the stored flags disagree, the speed in effect is the one the rest of the program
+    // reads (slow over medium over fast); only fast has a speed mode of its own.
+    m_rateLimiter.setSpeedMode(loaded.settings.chatSpeed() == ChatSpeed::Fast ? 2 : 0);
     platform.keepAliveTimer.setInterval(static_cast<std::uint32_t>(loaded.settings.pingPeriodSec) * 1000);
     m_storedGeometry = loaded.geometry;
     if (loaded.geometry) m_windowGeometry = *loaded.geometry;

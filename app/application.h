@@ -97,6 +97,7 @@ public:
     [[nodiscard]] ConsolePort& console() { return m_console; }
     [[nodiscard]] LiveCommandTable& commands() { return m_commands; }
     [[nodiscard]] Pacing& pacing() { return m_pacing; }
+    [[nodiscard]] const RateLimiter& rateLimiter() const { return m_rateLimiter; }
     /// What the contact, ban, chat-list, picker and private-message windows act on; used on
     /// the core's thread only.
     [[nodiscard]] OperatorDialogs& dialogs() { return m_dialogs; }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application.h"
+#include "app/settings_file.h"
 
 #include "support/fake_connection.h"
+#include "support/fake_console.h"
 #include "support/fake_timer.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
@@ -159,6 +161,23 @@ TEST_F(ApplicationTest, TogglesFlipTheSettings) {
     EXPECT_EQ(app->toggleBotEnabled(), !before.botEnabled);
     EXPECT_EQ(app->settings().snapshot().sendOnEnter, !before.sendOnEnter);
     EXPECT_EQ(app->toggleSendOnEnter(), before.sendOnEnter);
+}
+
+TEST_F(ApplicationTest, StartUpSpeedIsTheSpeedInEffectWhenTheFlagsDisagree) {
+    struct Case {
+        bool slow, medium, fast;
+        std::uint16_t speedMode;
+    };
+    for (const Case& c : {Case{false, true, true, 0}, Case{false, false, true, 2}, Case{true, false, true, 0},
+                          Case{false, true, false, 0}}) {
+        Settings stored;
+        stored.chatSpeedSlow = c.slow;
+        stored.chatSpeedMedium = c.medium;
+        stored.chatSpeedFast = c.fast;
+        test::FakeConsole console;
+        ASSERT_TRUE(saveSettings(dir.path(), stored, "", 10, WindowGeometry{}, console));
+        EXPECT_EQ(start()->rateLimiter().speedMode(), c.speedMode) << c.slow << c.medium << c.fast;
+    }
 }
 
 } // namespace
