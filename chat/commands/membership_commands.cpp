@@ -43,7 +43,8 @@ void enterChat(const CommandContext& line) {
             return;
         }
     } else {
-        const std::string owner = contacts.uinOf(nick);
+        // Compared as the list will keep it: "Bob\t" would be stored as another member's "Bob".
+        const std::string owner = contacts.uinOf(storableNick(nick));
         if (!owner.empty() && owner != sender) {
             line.reply(fromUtf8(texts::kNickTaken));
             return;

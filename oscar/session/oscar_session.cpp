@@ -71,7 +71,7 @@ void OscarSession::startSession() {
     }
     const std::string uin = m_ownAccount.uin();
     const std::string password = m_ownAccount.password();
-    std::string nick = m_ownAccount.nick();
+    const std::string nick = m_ownAccount.nick();
     const std::string refusedCaption = cp1251::fromUtf8("Подключение невозможно");
     // The window opens the account dialog here and may wait for the operator: no lock is held.
     if (uin.empty() || password.empty()) {
@@ -88,22 +88,21 @@ void OscarSession::startSession() {
     }
 
     std::lock_guard lock(m_controlMutex);
-    if (nick.empty()) {
-        // Shown in the title and the console too, so they never lack the nick the list knows.
-        nick = m_contacts.nickOf(uin);
-        m_ownAccount.setNick(nick);
-    } else {
-        (void)m_contacts.addOrRename(uin, nick);
-    }
     m_roster.reset();
     m_connectButton.offerStop();
     m_flags.sessionActive = true;
+    // Title and console show the nick the dialog held; an empty one is filled in afterwards.
     m_window.setWindowTitle("Velmora - " + nick + " (" + uin + ")");
     m_sendQueue.clearQueue();
     writeChatLine(std::string(kSeparatorWidth, '-'));
     writeChatLine("");
     writeChatLine(uin);
     writeChatLine(nick);
+    if (nick.empty()) {
+        m_ownAccount.setNick(m_contacts.nickOf(uin));
+    } else {
+        (void)m_contacts.addOrRename(uin, nick);
+    }
     (void)m_contacts.setInChatByUin(uin, true);
     m_console.refreshMemberPanel();
     m_pacing.recomputePacing();
@@ -240,8 +239,8 @@ void OscarSession::grantAuthorizationOnRequest(const std::string& uin) {
 
 void OscarSession::onServerHello(std::uint32_t version) {
     if (version != kSupportedFlapVersion) {
-        writeSystemLine(cp1251::fromUtf8("Сервер не дает запрос на соединение."));
-        writeSystemLine(cp1251::fromUtf8("Повторите попытку соединения."));
+        // One console entry whose text holds the line break.
+        writeSystemLine(cp1251::fromUtf8("Сервер не дает запрос на соединение.\r\nПовторите попытку соединения."));
         return;
     }
     if (m_flags.bosStage.load()) {

@@ -149,8 +149,12 @@ TEST_F(ChatEngineTest, StrangerListedByTheServerListStepEntersUnderItsGeneratedN
 
 TEST_F(ChatEngineTest, NickOfAnotherUinIsRefusedAndOwnNickReenters) {
     listed("111", "Вася");
-    expectReplies("222", "/in Вася", {cp("Такой ник уже зарегистрирован.\r\nПопробуйте другой.")});
-    EXPECT_FALSE(contacts.containsUin("222"));
+    // Also when only the stored form (one line, no blanks at the ends) equals the other nick.
+    for (const char* text : {"/in Вася", "/in Вася\t", "/in Вася\r\n"}) {
+        SCOPED_TRACE(text);
+        expectReplies("222", text, {cp("Такой ник уже зарегистрирован.\r\nПопробуйте другой.")});
+        EXPECT_FALSE(contacts.containsUin("222"));
+    }
 
     expectReplies("111", "/in Вася", {kHello + "\r\n" + kGreetingTail});
     EXPECT_TRUE(contacts.isInChat("111"));

@@ -132,7 +132,8 @@ TEST_F(OscarSessionTest, WrongFlapVersionInTheHelloSendsNothing) {
     m_peer.accept();
     m_peer.inject(1, Bytes{0, 0, 0, 2});
     m_peer.expectNothing();
-    EXPECT_TRUE(m_rig.consoleHas(cp1251::fromUtf8("Сервер не дает запрос на соединение.")));
+    EXPECT_TRUE(m_rig.consoleHas(
+        cp1251::fromUtf8("Сервер не дает запрос на соединение.\r\nПовторите попытку соединения.")));
 }
 
 TEST_F(OscarSessionTest, MissingAccountDataRefusesTheConnect) {
@@ -182,7 +183,12 @@ TEST_F(OscarSessionTest, KnownUinWithoutNickTakesTheListsNick) {
     m_rig.account.set("123456", "secret", "");
     m_rig.session.startSession();
     EXPECT_EQ(m_rig.account.nick(), "Chatbot");
-    EXPECT_EQ(m_rig.window.title(), "Velmora - Chatbot (123456)");
+    // Title and console show the nick the dialog held when the session started: none yet.
+    EXPECT_EQ(m_rig.window.title(), "Velmora -  (123456)");
+    const auto texts = m_rig.consoleTexts();
+    ASSERT_GE(texts.size(), 4U);
+    EXPECT_EQ(texts[2], "123456");
+    EXPECT_EQ(texts[3], "");
     EXPECT_EQ(m_rig.connection.targets().size(), 1U);
 }
 
