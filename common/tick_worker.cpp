@@ -8,9 +8,9 @@
 namespace velmora {
 
 TickWorker::TickWorker(Timer& timer, std::chrono::milliseconds runWait, std::uint32_t maxMisses, Run run,
-                       std::function<void()> onAbandon)
+                       std::function<void()> onAbandon, std::function<void()> beforeTick)
     : m_timer(timer), m_runWait(runWait), m_maxMisses(maxMisses), m_run(std::move(run)),
-      m_onAbandon(std::move(onAbandon)),
+      m_onAbandon(std::move(onAbandon)), m_beforeTick(std::move(beforeTick)),
       m_worker([this](const std::stop_token& shutdown) { workerLoop(shutdown); }) {
     m_timer.setHandler([this] { onTick(); });
 }
@@ -28,6 +28,7 @@ TickWorker::~TickWorker() {
 }
 
 void TickWorker::onTick() {
+    if (m_beforeTick) m_beforeTick();
     std::unique_lock lock(m_mutex);
     if (m_misses > m_maxMisses && !m_abandoned) {
         m_abandoned = true;

@@ -26,9 +26,10 @@ class TickWorker {
     /// One run. It checks `stop` between steps: a stop means shut-down or an abandoned run.
     using Run = std::function<void(const std::stop_token& stop)>;
 
-    /// Installs itself as `timer`'s tick handler and starts the worker thread.
+    /// Installs itself as `timer`'s tick handler and starts the worker thread. `beforeTick`, when
+    /// given, runs on the timer's thread at the start of every tick, before the run is woken.
     TickWorker(Timer& timer, std::chrono::milliseconds runWait, std::uint32_t maxMisses, Run run,
-               std::function<void()> onAbandon = {});
+               std::function<void()> onAbandon = {}, std::function<void()> beforeTick = {});
     /// Stops the current run's token first, then removes the tick handler and joins the worker
     /// once its run, if any, has returned.
     ~TickWorker();
@@ -53,6 +54,7 @@ class TickWorker {
     const std::uint32_t m_maxMisses;
     const Run m_run;
     const std::function<void()> m_onAbandon;
+    const std::function<void()> m_beforeTick;
 
     mutable std::mutex m_mutex; ///< guards the members below; never held during a run
     std::condition_variable_any m_wake;

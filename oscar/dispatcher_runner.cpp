@@ -19,10 +19,11 @@ constexpr std::uint32_t kPauseStepMs = 100;
 } // namespace
 
 DispatcherRunner::DispatcherRunner(ReceivedFrameQueue& queue, Clock& clock, Timer& dispatchTimer,
-                                   FrameHandler handler, std::chrono::milliseconds runWait)
+                                   FrameHandler handler, std::chrono::milliseconds runWait,
+                                   std::function<void()> beforeTick)
     : m_queue(queue), m_clock(clock), m_handler(std::move(handler)),
-      m_worker(dispatchTimer, runWait, kDispatchMaxMisses,
-               [this](const std::stop_token& stop) { drain(stop); }) {
+      m_worker(dispatchTimer, runWait, kDispatchMaxMisses, [this](const std::stop_token& stop) { drain(stop); }, {},
+               std::move(beforeTick)) {
     dispatchTimer.setInterval(kDispatchIntervalMs);
 }
 

@@ -38,8 +38,10 @@ class DispatcherRunner {
     /// Installs itself as `dispatchTimer`'s tick handler and sets its interval to 1000 ms;
     /// starting and stopping the timer stays with the session. `runWait` is how long a tick
     /// waits for the previous run.
+    /// `beforeTick` runs on the timer's thread at every tick before the run is woken: the frame
+    /// reader takes up input it held back while the queue was full.
     DispatcherRunner(ReceivedFrameQueue& queue, Clock& clock, Timer& dispatchTimer, FrameHandler handler,
-                     std::chrono::milliseconds runWait = kDispatchRunWait);
+                     std::chrono::milliseconds runWait = kDispatchRunWait, std::function<void()> beforeTick = {});
 
     /// One run on the calling thread.
     void runOnce() { m_worker.runOnce(); }

@@ -39,9 +39,20 @@ FrameReader::FrameReader(ReceivedFrameQueue& queue, ConsolePort& console, const 
 
 void FrameReader::onReadable(Connection& connection) {
     m_console.setConsoleScheme(m_flags.bosStage.load());
+    readAndCut(connection);
+}
+
+void FrameReader::resume(Connection& connection) {
+    if (m_held) readAndCut(connection);
+}
+
+void FrameReader::readAndCut(Connection& connection) {
+    if (!queueHeld()) return;
     // A resynchronisation throws away input that is here now, read in pieces of the buffer's
     // size; what arrives at a later event is looked at afresh.
     std::size_t discardLeft = 0;
+    // Frames assembled before a stop come first.
+    if (cutFrames(discardLeft) != Cut::NeedMore) return;
     // Ends when the connection has nothing more: it reads only what has already arrived.
     for (;;) {
         const std::size_t count = std::min(connection.read(m_readBuffer), m_readBuffer.size());
@@ -50,18 +61,29 @@ void FrameReader::onReadable(Connection& connection) {
         const std::size_t skipped = std::min(discardLeft, arrived.size());
         discardLeft -= skipped;
         m_assembler.append(arrived.subspan(skipped));
-        if (!cutFrames(discardLeft)) return;
+        if (cutFrames(discardLeft) != Cut::NeedMore) return;
     }
 }
 
-bool FrameReader::cutFrames(std::size_t& discardLeft) {
+bool FrameReader::queueHeld() {
+    if (!m_held) return true;
+    if (m_queue.push(std::move(*m_held)) != FramePushResult::Queued) return false;
+    m_held.reset();
+    return true;
+}
+
+FrameReader::Cut FrameReader::cutFrames(std::size_t& discardLeft) {
     ReceivedFrame frame;
     for (;;) {
         switch (m_assembler.next(frame)) {
         case AssemblyStatus::NeedMore:
-            return true;
+            return Cut::NeedMore;
         case AssemblyStatus::Frame:
-            if (isDispatched(frame.channel)) (void)m_queue.push(std::move(frame)); // a refused frame is lost
+            if (!isDispatched(frame.channel)) break;
+            if (m_queue.push(std::move(frame)) != FramePushResult::Queued) {
+                m_held = std::move(frame);
+                return Cut::QueueFull;
+            }
             break;
         case AssemblyStatus::BadStartByte:
             writeSystemLine("Ошибка: стартовый байт на равен 0x2a");
@@ -72,7 +94,7 @@ bool FrameReader::cutFrames(std::size_t& discardLeft) {
             writeSystemLine("Производится вынужденное переподключение.");
             m_assembler.clear();
             if (m_forcedReconnect) m_forcedReconnect();
-            return false;
+            return Cut::GaveUp;
         }
     }
 }

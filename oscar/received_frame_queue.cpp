@@ -7,7 +7,7 @@ namespace velmora {
 
 ReceivedFrameQueue::ReceivedFrameQueue(std::chrono::milliseconds lockWait) : m_lockWait(lockWait) {}
 
-FramePushResult ReceivedFrameQueue::push(ReceivedFrame frame) {
+FramePushResult ReceivedFrameQueue::push(ReceivedFrame&& frame) {
     const TimedLockGuard guard(m_lock, m_lockWait);
     if (!guard) return FramePushResult::LockTimedOut;
     // Both limits bound memory: the count for empty frames, the bytes for large ones.

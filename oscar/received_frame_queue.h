@@ -18,7 +18,7 @@ class ReceivedFrameQueueTest;
 /// How long a push or pop waits for the queue's lock.
 inline constexpr std::chrono::milliseconds kReceivedFrameLockWait{5000};
 
-/// Outcome of a push; on anything but Queued the frame is lost.
+/// Outcome of a push; on anything but Queued the frame stays with the caller.
 enum class FramePushResult {
     Queued,       ///< appended at the tail
     Full,         ///< the queue holds its maximum of frames or payload bytes
@@ -34,7 +34,7 @@ enum class FramePushResult {
 class ReceivedFrameQueue {
   public:
     /// Far more than a server sends between two dispatcher runs, even across the 5 s pause
-    /// after a sign-off frame; a peer that floods past it loses frames instead of memory.
+    /// after a sign-off frame; a peer that floods past it is held back by the reader.
     static constexpr std::size_t kMaxFrames = 10000;
     /// 128 frames of the largest size.
     static constexpr std::size_t kMaxPayloadBytes = 8 * 1024 * 1024;
@@ -42,8 +42,9 @@ class ReceivedFrameQueue {
     /// `lockWait` bounds how long a push or pop waits for the lock.
     explicit ReceivedFrameQueue(std::chrono::milliseconds lockWait = kReceivedFrameLockWait);
 
-    /// Appends `frame` at the tail unless the queue is full or its lock stays taken.
-    [[nodiscard]] FramePushResult push(ReceivedFrame frame);
+    /// Appends `frame` at the tail unless the queue is full or its lock stays taken; a frame
+    /// that is not queued is left as it was.
+    [[nodiscard]] FramePushResult push(ReceivedFrame&& frame);
     /// Removes the head; empty when the queue is empty or its lock stays taken.
     [[nodiscard]] std::optional<ReceivedFrame> pop();
 

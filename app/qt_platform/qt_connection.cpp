@@ -10,6 +10,9 @@
 #include <QThread>
 
 namespace velmora {
+
+/// How much the socket takes from the system ahead of the reader.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
 namespace {
 
 struct MappedError {
@@ -33,6 +36,9 @@ MappedError mapError(QAbstractSocket::SocketError error) {
 
 QtConnection::QtConnection() : m_socket(std::make_unique<QTcpSocket>()) {
     QTcpSocket* socket = m_socket.get();
+    // What is not read yet stays in the system's buffer, whose TCP window then slows the peer:
+    // a reader that holds back bounds the memory a flood can take.
+    socket->setReadBufferSize(kReadBufferBytes);
     QObject::connect(socket, &QTcpSocket::connected, socket, [this] {
         m_open.store(true);
         if (m_events) m_events->onConnected();

@@ -49,7 +49,8 @@ OscarSession::OscarSession(SessionPorts ports, SessionServices services, Session
                         startSession();
                     }),
       m_dispatcher(services.frameQueue, ports.clock, timers.dispatcher,
-                   [this](const ReceivedFrame& frame) { handleFrame(frame); }) {
+                   [this](const ReceivedFrame& frame) { handleFrame(frame); }, kDispatchRunWait,
+                   [this] { m_frameReader.resume(m_connection); }) {
     m_connection.setEvents(this);
 }
 

@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, LoginStageStall,
 
 class SignedOnStall : public StalledStreamFaults {};
 
-// After the sign-on the server cuts a frame and closes, announces 65535 bytes and stalls, or
-// leaves the keep-alive probe unanswered: the probe's time-out starts the session again.
+// After the sign-on the server announces 65535 bytes and stalls, or leaves the keep-alive probe
+// unanswered: the probe's time-out starts the session again.
 TEST_P(SignedOnStall, KeepAliveTimeOutStartsTheSessionAgain) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     misbehaveOnce({.mode = GetParam(), .stage = MisbehaviourStage::Bos});
@@ -103,9 +103,31 @@ TEST_P(SignedOnStall, KeepAliveTimeOutStartsTheSessionAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SignedOnStall,
-                         ::testing::Values(Misbehaviour::TruncatedFrame, Misbehaviour::HugeLength,
-                                           Misbehaviour::NoKeepAliveAnswer),
-                         testName);
+                         ::testing::Values(Misbehaviour::HugeLength, Misbehaviour::NoKeepAliveAnswer), testName);
+
+// After the sign-on the server cuts a frame and closes the connection: the session is lost, and
+// it starts again after the reconnect period, not at the next probe's time-out.
+TEST_F(StalledStreamFaults, ServerThatClosesAfterTheSignOnIsReconnectedAfterTheReconnectPeriod) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    misbehaveOnce({.mode = Misbehaviour::TruncatedFrame, .stage = MisbehaviourStage::Bos});
+    connect();
+    ASSERT_TRUE(waitForSignOn(1)) << consoleDump();
+    ASSERT_TRUE(waitForServerLog("misbehaving", kFaultWait)) << consoleDump();
+    const auto closedAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitForLine(line::kStopped, 1, kFaultWait)) << consoleDump();
+    const auto restartedAfter =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closedAt);
+    ASSERT_TRUE(waitForSignOn(2)) << consoleDump();
+    EXPECT_EQ(countLines(line::kStopped), 1U);
+    expectNoFramingOrSocketLines();
+    // The close reaches the program a moment after the server logs it; the probe's wait
+    // (kRelaxedTimings: 40 s) never runs.
+    EXPECT_GE(restartedAfter.count(), kRelaxedTimings.reconnectPeriodSec * 1000 - 500);
+    EXPECT_LT(restartedAfter.count(), kRelaxedTimings.pingTimeoutSec * 1000 / 2);
+    report("close after sign-on: started again " + std::to_string(restartedAfter.count()) +
+           " ms after the close, signed on " +
+           std::to_string(msBetween(line::kStopped, line::kWelcome).value_or(-1)) + " ms later");
+}
 
 } // namespace
 } // namespace velmora::test

@@ -66,6 +66,11 @@ class FakeConnection : public Connection {
         std::lock_guard lock(m_mutex);
         m_incoming.insert(m_incoming.end(), bytes.begin(), bytes.end());
     }
+    /// Bytes queued that no `read` has taken yet.
+    std::size_t unreadBytes() const {
+        std::lock_guard lock(m_mutex);
+        return m_incoming.size();
+    }
     ConnectionEvents* events() const { return m_events; }
     std::string host() const {
         std::lock_guard lock(m_mutex);

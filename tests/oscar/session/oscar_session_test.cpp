@@ -238,7 +238,7 @@ TEST(OscarSessionThreadTest, DispatcherThreadStopsWhileTheOperatorConnects) {
     ReceivedFrame signedOnElsewhere;
     signedOnElsewhere.channel = 4;
     signedOnElsewhere.payload = ByteWriter{}.tlv(0x0009, {0x00, 0x01}).bytes;
-    ASSERT_EQ(rig.frames.push(signedOnElsewhere), FramePushResult::Queued);
+    ASSERT_EQ(rig.frames.push(ReceivedFrame(signedOnElsewhere)), FramePushResult::Queued);
 
     // Timer1 wakes the dispatcher's worker thread; the operator presses the button meanwhile.
     rig.dispatcherTimer.fire();

@@ -63,7 +63,7 @@ class Recorder {
 
 void pushAll(ReceivedFrameQueue& queue, std::initializer_list<ReceivedFrame> frames) {
     for (const auto& frame : frames)
-        ASSERT_EQ(queue.push(frame), FramePushResult::Queued);
+        ASSERT_EQ(queue.push(ReceivedFrame(frame)), FramePushResult::Queued);
 }
 
 TEST(DispatcherRunner, TickDrainsTheQueueInOrderOnTheWorker) {

@@ -86,6 +86,37 @@ TEST_F(FrameReaderTest, FloodOfIgnoredFramesNeverCrowdsOutTheFramesBehindIt) {
     EXPECT_TRUE(m_console.lines().empty());
 }
 
+TEST_F(FrameReaderTest, FloodPastAFullQueueIsHeldBackAndHandledWholeInOrder) {
+    // 100 000 numbered frames the dispatcher acts on: ten times what the queue holds.
+    constexpr std::size_t kFlood = 100'000;
+    const auto numbered = [](std::size_t n) {
+        return ReceivedFrame{2, static_cast<std::uint16_t>(n), {static_cast<std::uint8_t>(n >> 16),
+                                                               static_cast<std::uint8_t>(n >> 8),
+                                                               static_cast<std::uint8_t>(n)}};
+    };
+    Bytes bytes;
+    for (std::size_t n = 0; n < kFlood; ++n)
+        append(bytes, flapBytes(numbered(n)));
+    const std::size_t frameBytes = bytes.size() / kFlood;
+    receive(bytes);
+
+    std::size_t handled = 0;
+    for (int tick = 0; tick < 100 && handled < kFlood; ++tick) {
+        // Between two dispatcher runs the reader takes only what the queue and one read hold:
+        // the rest stays with the connection (and, on a real socket, with the sender).
+        const std::size_t taken = bytes.size() - m_connection.unreadBytes();
+        EXPECT_LE(taken, (handled + ReceivedFrameQueue::kMaxFrames + 1) * frameBytes + 16384) << "tick " << tick;
+        for (const ReceivedFrame& frame : queued()) {
+            ASSERT_EQ(frame, numbered(handled)) << "in order, none lost";
+            ++handled;
+        }
+        m_reader.resume(m_connection); // the dispatcher's next tick
+    }
+    EXPECT_EQ(handled, kFlood);
+    EXPECT_FALSE(m_reader.isHoldingBack());
+    EXPECT_EQ(m_connection.unreadBytes(), 0U);
+}
+
 TEST_F(FrameReaderTest, FrameSplitOverReadEventsIsQueuedWhenItsLastPartArrives) {
     // However far apart the events are: nothing times a partial frame out.
     const Bytes bytes = flapBytes(kSnac);

@@ -31,7 +31,7 @@ TEST_F(ReceivedFrameQueueTest, PopsInPushOrderAndFailsWhenEmpty) {
     EXPECT_FALSE(queue.pop());
     const ReceivedFrame empty{5, 9, {}};
     ASSERT_EQ(queue.push(frameNumbered(1)), FramePushResult::Queued);
-    ASSERT_EQ(queue.push(empty), FramePushResult::Queued);
+    ASSERT_EQ(queue.push(ReceivedFrame(empty)), FramePushResult::Queued);
     ASSERT_EQ(queue.push(frameNumbered(2)), FramePushResult::Queued);
     EXPECT_EQ(queue.pop(), frameNumbered(1));
     EXPECT_EQ(queue.pop(), empty);
