@@ -58,6 +58,7 @@ CommandGridView::CommandGridView(std::filesystem::path commandsFile, QWidget* pa
     setObjectName("commandGrid");
     setHorizontalHeaderLabels({QStringLiteral("id"), QStringLiteral("M"), QStringLiteral("Команда"),
                                QStringLiteral("Описание")});
+    horizontalHeader()->setMinimumSectionSize(kColumnWidths[MarkColumn]);
     for (std::size_t column = 0; column < kColumnWidths.size(); ++column)
         setColumnWidth(static_cast<int>(column), kColumnWidths[column]);
     verticalHeader()->hide();
