@@ -149,6 +149,12 @@ void Application::clearChat() {
     membershipChanged();
 }
 
+SettingsApplied Application::applySettings(const SettingsForm& form, CommandTable commands) {
+    return applySettingsForm(form, std::move(commands),
+                             SettingsTargets{m_settings, m_contacts, m_pacing, m_platform.senderTimer,
+                                             m_platform.keepAliveTimer, m_platform.timeoutTimer, m_commands});
+}
+
 bool Application::toggleSendOnEnter() {
     return m_settings.update([](Settings& s) { return s.sendOnEnter = !s.sendOnEnter; });
 }

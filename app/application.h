@@ -6,6 +6,7 @@
 #include "app/history_log.h"
 #include "app/own_account.h"
 #include "app/server_config.h"
+#include "app/settings_apply.h"
 #include "app/window_geometry.h"
 #include "chat/chat_engine.h"
 #include "chat/live_command_table.h"
@@ -80,6 +81,9 @@ public:
     void cancelOwnAccountDialog();
     /// "Очистить": every contact leaves the chat but the bot itself; nobody is told.
     void clearChat();
+    /// The settings dialog's OK (`applySettingsForm`) on the session's thread, with its
+    /// timers, pacing and command table.
+    [[nodiscard]] SettingsApplied applySettings(const SettingsForm& form, CommandTable commands);
     /// Flips the setting and returns its new value.
     bool toggleSendOnEnter();
     bool toggleBotEnabled();

@@ -122,8 +122,6 @@ private:
     std::string m_bytes;
 };
 
-bool isLatinLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 /// A password field (length byte at `offset`, characters after it), or nothing when the
 /// file does not hold it or the length does not fit the field.
 std::optional<std::string> readPasswordField(const ByteView& view, std::size_t offset) {
@@ -142,19 +140,6 @@ void readSwitches(const ByteView& view, Settings& settings) {
         settings.*kSwitches[i] = (static_cast<std::uint8_t>((*header)[switchByte(i)]) & switchMask(i)) != 0;
 }
 
-/// Keeps the ping timeout below the ping period and no period at zero. A period of 1 s
-/// would leave a timeout of 0 s, so it is raised to 2 s first.
-void repairPeriods(std::uint16_t& reconnectSec, std::uint16_t& pingSec, std::uint16_t& timeoutSec) {
-    if (pingSec == 1) pingSec = 2;
-    if (pingSec == 0) {
-        pingSec = 180;
-        timeoutSec = 120;
-    }
-    if (timeoutSec == 0) timeoutSec = 120;
-    if (timeoutSec >= pingSec) timeoutSec = static_cast<std::uint16_t>(pingSec - 1);
-    if (reconnectSec == 0) reconnectSec = 30;
-}
-
 std::optional<WindowGeometry> readGeometry(const ByteView& view) {
     if (!view.holds(kGeometryOffset + kGeometrySize)) return std::nullopt;
     WindowGeometry g;
@@ -168,13 +153,12 @@ std::optional<WindowGeometry> readGeometry(const ByteView& view) {
     return g;
 }
 
-/// The stored folder name, when it is 1 to 31 Latin letters. The field holds 31: a 32nd
-/// character would be the attempt limit's first byte.
+/// The stored folder name, when it is a valid one.
 std::optional<std::string> readFolderName(const ByteView& view) {
     const auto length = view.u16(kFolderLengthOffset);
-    if (!length || *length == 0 || *length > kFolderCapacity) return std::nullopt;
+    if (!length || *length > kFolderCapacity) return std::nullopt;
     const auto name = view.bytes(kFolderOffset, *length);
-    if (!name || !std::all_of(name->begin(), name->end(), isLatinLetter)) return std::nullopt;
+    if (!name || !isValidContactFolderName(*name)) return std::nullopt;
     return std::string(*name);
 }
 
@@ -192,6 +176,24 @@ std::string readOptionsFile(const std::filesystem::path& folder) {
 }
 
 } // namespace
+
+void repairPeriods(std::uint16_t& reconnectSec, std::uint16_t& pingSec, std::uint16_t& timeoutSec) {
+    // A period of 1 s would leave a timeout of 0 s, so it is raised to 2 s first.
+    if (pingSec == 1) pingSec = 2;
+    if (pingSec == 0) {
+        pingSec = 180;
+        timeoutSec = 120;
+    }
+    if (timeoutSec == 0) timeoutSec = 120;
+    if (timeoutSec >= pingSec) timeoutSec = static_cast<std::uint16_t>(pingSec - 1);
+    if (reconnectSec == 0) reconnectSec = 30;
+}
+
+bool isValidContactFolderName(std::string_view name) {
+    const auto isLatinLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    // The field of options.dat holds 31: a 32nd character would be the attempt limit's first byte.
+    return !name.empty() && name.size() <= kFolderCapacity && std::all_of(name.begin(), name.end(), isLatinLetter);
+}
 
 LoadedSettings loadSettings(const std::filesystem::path& folder) {
     const std::string file = readOptionsFile(folder);

@@ -27,6 +27,17 @@ struct LoadedSettings {
     std::optional<std::uint16_t> passwordAttemptLimit;
 };
 
+/// Keeps the ping timeout below the ping period and no period at zero, in this order: a
+/// ping period of 0 gives 180 with timeout 120 (a period of 1 becomes 2 first, so that the
+/// timeout cannot become 0); a timeout of 0 gives 120; a timeout not below the period
+/// becomes period - 1; a reconnect period of 0 gives 30. Loading, saving and the settings
+/// dialog's OK all repair with this.
+void repairPeriods(std::uint16_t& reconnectSec, std::uint16_t& pingSec, std::uint16_t& timeoutSec);
+
+/// Whether `name` may be the server-side group for new contacts: 1 to 31 Latin letters A to
+/// Z and a to z (the 31 that options.dat holds).
+[[nodiscard]] bool isValidContactFolderName(std::string_view name);
+
 /// Reads options.dat, BotInfo.txt and BotHello.txt from `folder`. Never fails: a missing,
 /// short or malformed file leaves the defaults for every field it does not hold whole.
 /// The periods come back repaired (ping timeout below ping period, none of them zero).

@@ -6,7 +6,9 @@
 namespace velmora {
 
 CommandResult validateCommandName(std::string_view name) {
-    if (name.find(' ') != std::string_view::npos) return CommandResult::NameHasSpace;
+    // A line break would split the name's line in Commands.ini and could never be typed as
+    // one word, so it counts as a space.
+    if (name.find_first_of(" \r\n") != std::string_view::npos) return CommandResult::NameHasSpace;
     if (name.empty()) return CommandResult::NameEmpty;
     return CommandResult::Done;
 }

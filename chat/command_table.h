@@ -18,7 +18,7 @@ enum class CommandResult : int {
     NameTaken = 2,    ///< another entry already has this name
     NoSuchId = 3,     ///< no entry has this id
     IdTaken = 4,      ///< an entry with this id exists already (adding only)
-    NameHasSpace = 5, ///< the name contains a space
+    NameHasSpace = 5, ///< the name contains a space or a line break (CR or LF)
     NameEmpty = 6,    ///< the name is empty
 };
 
@@ -97,8 +97,8 @@ class CommandTable {
 /// A new table with a copy of every entry of `source`, in the same order.
 [[nodiscard]] CommandTable copyTable(const CommandTable& source);
 
-/// The name check shared by adding, renaming and updating: NameHasSpace, NameEmpty, or Done
-/// for a usable name.
+/// The name check shared by adding, renaming and updating: NameHasSpace (a space, CR or LF
+/// in it), NameEmpty, or Done for a usable name.
 [[nodiscard]] CommandResult validateCommandName(std::string_view name);
 
 } // namespace velmora

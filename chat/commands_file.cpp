@@ -119,6 +119,20 @@ bool saveCommandsFile(const CommandTable& table, const std::filesystem::path& pa
     return ini.saveFile(path);
 }
 
+std::vector<StoredCommandText> readStoredCommandTexts(const std::filesystem::path& path, std::uint16_t lastId) {
+    std::vector<StoredCommandText> texts;
+    IniFile ini;
+    if (!ini.loadFile(path)) return texts;
+    // A hand-edited count beyond the table reads no further than its last id.
+    const long last = std::min<long>(ini.intValue(kMetaSection, kCountKey, 0), lastId);
+    for (long k = 1; k <= last; ++k) {
+        const std::string key = std::to_string(k);
+        texts.push_back(StoredCommandText{static_cast<std::uint16_t>(k), ini.value(kNameSection, key),
+                                          ini.value(kAboutSection, key)});
+    }
+    return texts;
+}
+
 CommandTable buildCommandTable(const std::filesystem::path& commandsFile) {
     CommandTable table = defaultCommandTable();
     loadCommandsFile(table, commandsFile);

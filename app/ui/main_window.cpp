@@ -13,6 +13,7 @@
 #include "app/ui/message_input.h"
 #include "app/ui/own_account_dialog.h"
 #include "app/ui/private_message_window.h"
+#include "app/ui/settings_dialog.h"
 #include "app/ui/text_viewer.h"
 #include "app/ui/tray_icons.h"
 #include "app/ui/window_bridge.h"
@@ -186,6 +187,11 @@ void MainWindow::buildDialogs() {
     m_unban = new UnbanDialog(m_core, *m_picker, this);
     m_chatList = new ChatListDialog(m_core, this);
     m_privateMessage = new PrivateMessageWindow(m_core, *m_picker, this);
+    m_settings = new SettingsDialog(m_core, this);
+    // OK may have switched the bot on or off.
+    connect(m_settings, &SettingsDialog::settingsApplied, this, [this] {
+        m_botItem->setChecked(m_core.application().settings().read([](const Settings& s) { return s.botEnabled; }));
+    });
     connect(m_picker, &ContactPickerDialog::rowDelivered, this, &MainWindow::deliverPickedRow);
     connect(m_ownAccount, &OwnAccountDialog::pickRequested, this,
             [this] { m_picker->openIn(PickerMode::OwnAccount); });
@@ -224,9 +230,6 @@ void MainWindow::openPrivateMessage() {
 }
 
 void MainWindow::buildMenus() {
-    // The settings dialog is not built yet: its item stands in its place, disabled.
-    const auto later = [](QAction* action) { action->setEnabled(false); };
-
     QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
     connect(addItem(file, QStringLiteral("Выход"), "exitItem"), &QAction::triggered, this, &QWidget::close);
 
@@ -272,7 +275,8 @@ void MainWindow::buildMenus() {
             &MainWindow::showChatHistory);
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("Опции"));
-    later(addItem(options, QStringLiteral("Настройки"), "settingsItem"));
+    connect(addItem(options, QStringLiteral("Настройки"), "settingsItem"), &QAction::triggered, this,
+            [this] { m_settings->openForEditing(); });
     m_sendOnEnterItem = addItem(options, QStringLiteral("Отправка по Enter"), "sendOnEnterItem");
     m_sendOnEnterItem->setCheckable(true);
     connect(m_sendOnEnterItem, &QAction::triggered, this, &MainWindow::toggleSendOnEnter);
@@ -326,7 +330,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_tray) m_tray->hide();
     for (QWidget* window : std::initializer_list<QWidget*>{
              m_ownAccount, m_viewer, m_about, m_picker, m_addContact, m_deleteContact, m_authorize, m_ban, m_unban,
-             m_chatList, m_privateMessage})
+             m_chatList, m_privateMessage, m_settings})
         window->hide();
     // The boxes the shut-down asked for are queued behind this call.
     QMetaObject::invokeMethod(this, &MainWindow::finishWhenBoxesAreRead, Qt::QueuedConnection);

@@ -23,6 +23,7 @@ class CoreHost;
 class MessageInput;
 class OwnAccountDialog;
 class PrivateMessageWindow;
+class SettingsDialog;
 class TextViewer;
 class WindowBridge;
 enum class MessageIcon;
@@ -92,14 +93,15 @@ class MainWindow : public QMainWindow {
     QSystemTrayIcon* m_tray = nullptr;
     QLabel* m_onlineLabel = nullptr; ///< the online state, where no tray shows it
     OwnAccountDialog* m_ownAccount = nullptr;
-    ContactPickerDialog* m_picker = nullptr;
+    ChatListDialog* m_chatList = nullptr;
     ContactFieldsDialog* m_addContact = nullptr;
-    ContactFieldsDialog* m_deleteContact = nullptr;
     ContactFieldsDialog* m_authorize = nullptr;
     ContactFieldsDialog* m_ban = nullptr;
+    ContactFieldsDialog* m_deleteContact = nullptr;
     ContactFieldsDialog* m_unban = nullptr;
-    ChatListDialog* m_chatList = nullptr;
+    ContactPickerDialog* m_picker = nullptr;
     PrivateMessageWindow* m_privateMessage = nullptr;
+    SettingsDialog* m_settings = nullptr;
     TextViewer* m_viewer = nullptr;
     AboutBox* m_about = nullptr;
     int m_logLines = 0;
