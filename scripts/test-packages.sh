@@ -38,9 +38,12 @@ version=$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 declare -A files=(
     [velmora]="usr/bin/velmora usr/share/applications/velmora.desktop
         $(for s in 16 22 24 32 48 64 128 256; do echo usr/share/icons/hicolor/${s}x$s/apps/velmora.png; done)
-        usr/share/icons/hicolor/scalable/apps/velmora.svg usr/share/velmora/history.txt"
-    [velmora-bot]="usr/bin/velmora-bot usr/bin/velmora-account lib/systemd/system/velmora-bot@.service"
-    [velmora-tools]="usr/bin/oscar-server usr/bin/icq-user"
+        usr/share/icons/hicolor/scalable/apps/velmora.svg usr/share/velmora/history.txt
+        usr/share/man/man1/velmora.1.gz"
+    [velmora-bot]="usr/bin/velmora-bot usr/bin/velmora-account lib/systemd/system/velmora-bot@.service
+        usr/share/man/man1/velmora-bot.1.gz usr/share/man/man1/velmora-account.1.gz"
+    [velmora-tools]="usr/bin/oscar-server usr/bin/icq-user
+        usr/share/man/man1/oscar-server.1.gz usr/share/man/man1/icq-user.1.gz"
 )
 declare -A needs=([velmora]=libqt6widgets6 [velmora-bot]=libqt6network6 [velmora-tools]=libqt6network6)
 declare -A needs_not=([velmora]=velmora-bot [velmora-bot]=libqt6widgets6 [velmora-tools]=libqt6widgets6)
