@@ -64,9 +64,10 @@ TEST(DataDir, AnExistingWritableFolderIsUsableAndMadeAbsolute) {
     EXPECT_EQ(check.folder, folder.path());
     EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "the check creates nothing";
 
+    // No folder given is the current directory, usable or not.
     const DataDirCheck current = checkDataDir({});
-    EXPECT_TRUE(current.usable()) << current.problem;
     EXPECT_EQ(current.folder, std::filesystem::current_path());
+    EXPECT_EQ(current.problem, checkDataDir(std::filesystem::current_path()).problem);
 }
 
 TEST(DataDir, MissingFoldersFilesAndPathsThroughFilesAreRefusedWithTheirReason) {
