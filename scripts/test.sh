@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: a normal build, then the
-# same tests under AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer,
+# Installs what is missing, builds everything and runs every test: a normal build and its
+# Debian packages, then the same tests under AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer,
 # then every fuzz target for FUZZ_SECONDS (default 30) each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +18,9 @@ run_suite() { # name, extra cmake arguments...
 run_suite release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The windows on a real X server (Xvfb): a window that does not appear fails the run.
 scripts/screenshots.sh build/screenshots
+# The Debian packages of the release tree, installed into a scratch root and run from there.
+echo "=== packages ==="
+scripts/test-packages.sh
 run_suite asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=address,undefined -DVELMORA_BENCH=OFF
 run_suite tsan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=thread -DVELMORA_BENCH=OFF
 

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// velmora-account [--bot-on] [--connect-on-start] UIN PASSWORD NICK: stores the bot's own
-// account in the working folder (section User of AccList.ini, the password in options.dat with
+// velmora-account [--data-dir DIR] [--bot-on] [--connect-on-start] UIN PASSWORD NICK: stores
+// the bot's own account in the data folder (section User of AccList.ini, the password in options.dat with
 // savePassword on), for the program without windows, which has no account dialog, and for
 // prepared folders such as the demo's. --bot-on also switches the chat bot on;
 // --connect-on-start makes the desktop program connect three seconds after it starts.
 #include "app/console.h"
+#include "app/data_dir.h"
 #include "app/headless/stdout_console_view.h"
 #include "app/history_log.h"
 #include "app/own_account.h"
+#include "app/program_options.h"
 #include "app/qt_platform/qt_clock.h"
 #include "app/qt_platform/text_codec.h"
 #include "app/settings_file.h"
@@ -15,29 +17,64 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <string_view>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage = "usage: velmora-account [--data-dir DIR] [--bot-on] [--connect-on-start] UIN PASSWORD NICK\n";
+constexpr const char* kHelp =
+    "Stores the bot's own account in DIR (default: the current directory): UIN and NICK in\n"
+    "AccList.ini, PASSWORD (at most 31 characters) in options.dat.\n"
+    "\n"
+    "  --data-dir DIR      the bot's data folder\n"
+    "  --bot-on            also switch the chat bot on\n"
+    "  --connect-on-start  the desktop program connects three seconds after it starts\n"
+    "  --help              this text\n"
+    "  --version           the version\n"
+    "\n"
+    "exit status: 0 stored, 1 the files could not be written, 2 wrong arguments or a refused\n"
+    "password, 3 the data folder is missing, not a folder or not writable\n";
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace velmora;
+    const ProgramOptions options = parseProgramOptions(argc, argv);
     bool botOn = false;
     bool connectOnStart = false;
-    int first = 1;
-    for (; first < argc && std::string_view(argv[first]).starts_with("--"); ++first) {
-        const std::string_view option = argv[first];
+    bool unknownOption = false;
+    for (const std::string& option : options.options) {
         if (option == "--bot-on") {
             botOn = true;
         } else if (option == "--connect-on-start") {
             connectOnStart = true;
         } else {
-            first = argc; // unknown: the usage below
+            unknownOption = true;
         }
     }
-    if (argc - first != 3) {
-        std::fprintf(stderr, "usage: velmora-account [--bot-on] [--connect-on-start] UIN PASSWORD NICK\n");
-        return 2;
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return exit_status::kDone;
     }
-    char** args = argv + first;
-    const std::filesystem::path folder = std::filesystem::current_path();
+    if (options.version) {
+        std::printf("%s\n", versionLine("velmora-account").c_str());
+        return exit_status::kDone;
+    }
+    if (!options.error.empty() || unknownOption || options.operands.size() != 3) {
+        if (!options.error.empty()) std::fprintf(stderr, "velmora-account: %s\n", options.error.c_str());
+        std::fputs(kUsage, stderr);
+        return exit_status::kAccountData;
+    }
+    const DataDirCheck dataDir = checkDataDir(options.dataDir);
+    if (!dataDir.usable()) {
+        std::fprintf(stderr, "velmora-account: data folder %s %s\n", dataDir.folder.string().c_str(),
+                     dataDir.problem.c_str());
+        return exit_status::kDataFolder;
+    }
+    const std::vector<std::string>& args = options.operands;
+    const std::filesystem::path& folder = dataDir.folder;
     QtClock clock;
     StdoutConsoleView view(clock);
     HistoryLog noHistory;
@@ -51,11 +88,11 @@ int main(int argc, char** argv) {
     const std::string password = utf8ToCp1251(args[1]);
     if (password.size() > 31) {
         std::fprintf(stderr, "the password field of options.dat holds at most 31 characters\n");
-        return 2;
+        return exit_status::kAccountData;
     }
     if (account.confirm(uin, password, utf8ToCp1251(args[2])) != OwnAccount::Confirmed::Done) {
         std::fprintf(stderr, "AccList.ini could not be written\n");
-        return 1;
+        return exit_status::kFailure;
     }
     LoadedSettings loaded = loadSettings(folder);
     loaded.settings.savePassword = true;
@@ -64,5 +101,5 @@ int main(int argc, char** argv) {
     const bool saved = saveSettings(folder, loaded.settings, password,
                                     loaded.passwordAttemptLimit.value_or(ContactList::kDefaultPasswordAttemptLimit),
                                     loaded.geometry.value_or(WindowGeometry{}), console);
-    return saved ? 0 : 1;
+    return saved ? exit_status::kDone : exit_status::kFailure;
 }
