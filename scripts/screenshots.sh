@@ -44,7 +44,8 @@ sleep 1 # the tray host registers itself before the program looks for a tray
 mkdir -p "$output"
 DISPLAY=$display QT_QPA_PLATFORM=xcb timeout 300 "$build/tools/velmora-window-tour" "$output"
 for name in main-window-offline main-window-online own-account-dialog chat-list-dialog ban-dialog \
-    contact-picker private-message-window; do
+    contact-picker private-message-window settings-general settings-administration settings-bot \
+    settings-more-1 settings-more-2 settings-commands; do
     [[ -s $output/$name.png ]] || { echo "screenshots.sh: $name.png is missing" >&2; exit 1; }
 done
 echo "screenshots saved in $output"

@@ -17,9 +17,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace velmora {
@@ -113,7 +115,8 @@ SettingsDialog::SettingsDialog(CoreHost& core, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     layout->addLayout(buttons);
-    resize(430, 420);
+    // Wide enough for every page's tab to show at once.
+    resize(std::max(430, m_pages->tabBar()->sizeHint().width() + 40), 420);
 
     for (const SwitchBox& entry : m_switches)
         connect(entry.box, &QCheckBox::toggled, this, &SettingsDialog::updateEnabling);

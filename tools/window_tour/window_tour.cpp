@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -99,6 +100,7 @@ class Tour {
         if (!saveWindow(window, "chatListDialog", "chat-list-dialog")) return 1;
         window.findChild<QAction*>("banItem")->trigger();
         if (!saveWindow(window, "banDialog", "ban-dialog")) return 1;
+        if (!saveSettingsPages(window)) return 1;
 
         // "Отправить ЛС" with no window open yet: the picker, whose chosen row opens the window.
         window.findChild<QAction*>("privateMessageItem")->trigger();
@@ -150,6 +152,35 @@ class Tour {
         }
         const auto* log = window.findChild<QPlainTextEdit*>("messageLog");
         return runEventsUntil([log] { return log->toPlainText().contains(QStringLiteral("билеты уже есть")); }, kChatWait);
+    }
+
+    /// The settings dialog, one picture per page ("Дополнительно" once per sub-page).
+    bool saveSettingsPages(MainWindow& window) {
+        window.findChild<QAction*>("settingsItem")->trigger();
+        auto* dialog = window.findChild<QWidget*>("settingsDialog");
+        if (!runEventsUntil([dialog] { return dialog && dialog->isVisible(); }, kChatWait)) {
+            fail("the settings dialog did not appear");
+            return false;
+        }
+        auto* pages = dialog->findChild<QTabWidget*>("settingsPages");
+        auto* morePages = dialog->findChild<QTabWidget*>("morePages");
+        const char* names[] = {"settings-general", "settings-administration", "settings-bot", "settings-more",
+                               "settings-commands"};
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            if (pages->widget(page)->isAncestorOf(morePages)) {
+                for (int sub = 0; sub < morePages->count(); ++sub) {
+                    morePages->setCurrentIndex(sub);
+                    pause(kPaintPause);
+                    if (!save((std::string(names[page]) + "-" + std::to_string(sub + 1)).c_str())) return false;
+                }
+                continue;
+            }
+            pause(kPaintPause);
+            if (!save(names[page])) return false;
+        }
+        dialog->hide();
+        return true;
     }
 
     /// Waits for the window called `objectName` to show, saves the screen, then hides it again.
