@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/history_log.h"
 
+#include "common/open_file.h"
+
 namespace velmora {
 
 HistoryLog::~HistoryLog() { close(); }
@@ -9,7 +11,7 @@ bool HistoryLog::open(const std::filesystem::path& path) {
     std::lock_guard lock(m_mutex);
     if (m_file) std::fclose(m_file);
     // Binary mode: the entries carry their own CR LF on every system.
-    m_file = std::fopen(path.string().c_str(), "ab");
+    m_file = openFile(path, "ab");
     return m_file != nullptr;
 }
 

@@ -276,7 +276,7 @@ bool saveSettings(const std::filesystem::path& folder, const Settings& settings,
     image.putField(kFolderOffset, folderName, kFolderCapacity);
     image.putU16(kAttemptLimitOffset, passwordAttemptLimit);
 
-    if (!writeFileAtomically(folder / kOptionsFileName, image.bytes())) {
+    if (!writeFileAtomically(folder / kOptionsFileName, image.bytes(), FileAttributes::HiddenSystem)) {
         console.showMessage(cp1251::fromUtf8("Невозможно сохранить настройки. Файл недоступен."),
                             cp1251::fromUtf8("Ошибка"), MessageIcon::Error);
         return false;

@@ -1,27 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/atomic_file.h"
 
+#include "common/exclusive_file.h"
+
 #include <algorithm>
 #include <fstream>
 #include <system_error>
 
 namespace velmora {
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, FileAttributes attributes) {
     std::filesystem::path temp = path;
     temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
+    ExclusiveFile out(temp, attributes);
+    if (!out.isOpen()) return false;
+    const bool written = out.write(bytes);
+    if (!out.close() || !written) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        return false;
     }
+    // Replaces an existing file on Windows too (MoveFileEx with MOVEFILE_REPLACE_EXISTING),
+    // hidden and system ones included; it fails there while another handle has the old file
+    // open without sharing it for deletion.
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
     if (ec) {

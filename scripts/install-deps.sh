@@ -5,7 +5,8 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev
           xvfb x11-utils openbox trayer
-          dpkg-dev lintian systemd file)
+          dpkg-dev lintian systemd file
+          g++-mingw-w64-x86-64-posix googletest wine64)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

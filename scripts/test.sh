@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: a normal build and its
-# Debian packages, then the same tests under AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer,
-# then every fuzz target for FUZZ_SECONDS (default 30) each.
+# Debian packages, then the same tests under AddressSanitizer + UndefinedBehaviorSanitizer and
+# under ThreadSanitizer, then the Qt-free tests built for Windows under wine, then every fuzz
+# target for FUZZ_SECONDS (default 30) each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -23,6 +24,7 @@ echo "=== packages ==="
 scripts/test-packages.sh
 run_suite asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=address,undefined -DVELMORA_BENCH=OFF
 run_suite tsan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=thread -DVELMORA_BENCH=OFF
+scripts/test-windows.sh
 
 # Every fuzz target for a bounded time; a finding fails the run.
 echo "=== fuzz ==="

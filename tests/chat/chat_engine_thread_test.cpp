@@ -2,6 +2,7 @@
 // Run under ThreadSanitizer: the dispatcher thread's lines against the window thread's
 // changes of the same contacts, settings and command table.
 #include "chat_engine_rig.h"
+#include "support/thread_sync.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,10 @@ namespace {
 TEST_F(ChatEngineTest, LinesRaceWithWindowThreadChangesWithoutHarm) {
     constexpr int kLines = 1500;
     constexpr int kMaxWindowRounds = 100000;
+    // "/in Вася", "/in" and "/out" from every sender: Петя leaves the chat, so the panel is
+    // refreshed at least once however the threads interleave afterwards. Without this head
+    // start, a window thread that removes Петя first can leave no line that changes the chat.
+    constexpr int kLinesBeforeWindow = 12;
     const std::vector<std::string> senders = {"111", "222", "333", "444"};
     const std::vector<std::string> texts = {
         cp("/in Вася"), "/in",      "/out",      "/chat",    cp("привет"), "/login tulpen", "/logout",
@@ -30,8 +35,10 @@ TEST_F(ChatEngineTest, LinesRaceWithWindowThreadChangesWithoutHarm) {
     // The bot answers commands from the first line on, however late the window thread starts.
     settings.update([](Settings& s) { s.botEnabled = true; });
     std::atomic<bool> dispatcherDone = false;
+    Gate headStartTaken;
 
     std::thread window([&] {
+        if (!headStartTaken.wait()) return;
         for (int round = 0; round < kMaxWindowRounds && !dispatcherDone.load(); ++round) {
             const std::string uin = senders[static_cast<std::size_t>(round) % senders.size()];
             switch (round % 8) {
@@ -68,6 +75,7 @@ TEST_F(ChatEngineTest, LinesRaceWithWindowThreadChangesWithoutHarm) {
         }
     });
     for (int i = 0; i < kLines; ++i) {
+        if (i == kLinesBeforeWindow) headStartTaken.open();
         const std::string& sender = senders[static_cast<std::size_t>(i) % senders.size()];
         const std::string& text = texts[static_cast<std::size_t>(i / senders.size()) % texts.size()];
         if (!engine.handleIncomingMessage(sender, text)) engine.relayToChat(sender, text);
