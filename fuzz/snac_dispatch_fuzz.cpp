@@ -17,6 +17,7 @@
 #include "oscar/messages/message_sender.h"
 #include "oscar/packet_builder.h"
 #include "oscar/session/snac_dispatch.h"
+#include "oscar/session/connect_button.h"
 #include "oscar/session/supervision.h"
 #include "oscar/session_ports.h"
 #include "oscar/session_state.h"
@@ -75,13 +76,9 @@ class CheckingHandlers : public SnacSessionHandlers {
 
 class StillWindow : public SessionWindowPort {
   public:
-    void setButtonCaption(const std::string& caption) override { m_caption = caption; }
-    std::string buttonCaption() const { return m_caption; }
+    void setButtonCaption(const std::string&) override {}
     void setWindowTitle(const std::string&) override {}
     void refuseConnect(const std::string&, const std::string&) override {}
-
-  private:
-    std::string m_caption = "ICQ";
 };
 
 class IdleControl : public SessionControl {
@@ -140,6 +137,7 @@ struct Rig {
     test::FakeConsole console;
     test::FakeConnection connection;
     StillWindow window;
+    ConnectButton connectButton{window};
     IdleControl control;
     SessionFlags flags;
     SettingsStore settings;
@@ -160,7 +158,7 @@ struct Rig {
         builder,
         settings,
         console,
-        window,
+        connectButton,
         flags,
         control};
     CheckingHandlers handlers;
