@@ -4,6 +4,7 @@
 #include "app/qt_platform/text_codec.h"
 #include "app/ui/contact_picker_dialog.h"
 #include "app/ui/core_host.h"
+#include "app/ui/push_button.h"
 #include "app/ui/message_boxes.h"
 
 #include <QFormLayout>
@@ -16,17 +17,6 @@
 #include <utility>
 
 namespace velmora {
-namespace {
-
-QPushButton* button(const QString& text, const char* name, QWidget* parent) {
-    auto* made = new QPushButton(text, parent);
-    made->setObjectName(name);
-    // Enter is the fields' business alone: no button takes it over.
-    made->setAutoDefault(false);
-    return made;
-}
-
-} // namespace
 
 ContactFieldsDialog::ContactFieldsDialog(CoreHost& core, ContactPickerDialog& picker, ContactDialogSetup setup,
                                          QWidget* parent)
@@ -36,8 +26,8 @@ ContactFieldsDialog::ContactFieldsDialog(CoreHost& core, ContactPickerDialog& pi
     setWindowTitle(m_setup.caption);
     m_uin->setObjectName("uinField");
     m_nick->setObjectName("nickField");
-    m_actionButton = button(m_setup.actionText, "actionButton", this);
-    QPushButton* cancel = button(QStringLiteral("Отмена"), "cancelButton", this);
+    m_actionButton = pushButton(m_setup.actionText, "actionButton", this);
+    QPushButton* cancel = pushButton(QStringLiteral("Отмена"), "cancelButton", this);
     connect(m_actionButton, &QPushButton::clicked, this, &ContactFieldsDialog::act);
     connect(cancel, &QPushButton::clicked, this, &ContactFieldsDialog::reject);
     if (m_setup.enterAndEscape) {
@@ -48,7 +38,7 @@ ContactFieldsDialog::ContactFieldsDialog(CoreHost& core, ContactPickerDialog& pi
     auto* uinRow = new QHBoxLayout;
     uinRow->addWidget(m_uin);
     if (const auto mode = m_setup.pickerMode) {
-        QPushButton* pick = button(QStringLiteral("..."), "pickButton", this);
+        QPushButton* pick = pushButton(QStringLiteral("..."), "pickButton", this);
         pick->setFixedWidth(28);
         connect(pick, &QPushButton::clicked, this, [&picker, mode = *mode] { picker.openIn(mode); });
         uinRow->addWidget(pick);

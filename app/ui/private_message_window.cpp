@@ -4,6 +4,7 @@
 #include "app/qt_platform/text_codec.h"
 #include "app/ui/contact_picker_dialog.h"
 #include "app/ui/core_host.h"
+#include "app/ui/push_button.h"
 #include "app/ui/window_bridge.h"
 
 #include <QHBoxLayout>
@@ -17,13 +18,6 @@ namespace {
 
 constexpr int kDesignedWidth = 385;
 constexpr int kDesignedHeight = 354;
-
-QPushButton* button(const QString& text, const char* name, QWidget* parent) {
-    auto* made = new QPushButton(text, parent);
-    made->setObjectName(name);
-    made->setAutoDefault(false);
-    return made;
-}
 
 } // namespace
 
@@ -41,10 +35,10 @@ PrivateMessageWindow::PrivateMessageWindow(CoreHost& core, ContactPickerDialog& 
     m_log->setUndoRedoEnabled(false);
     m_input->setObjectName("messageInput");
     m_input->setFixedHeight(72);
-    QPushButton* pick = button(QStringLiteral("..."), "pickButton", this);
+    QPushButton* pick = pushButton(QStringLiteral("..."), "pickButton", this);
     pick->setFixedWidth(28);
-    QPushButton* sendButton = button(QStringLiteral("Отправить"), "sendButton", this);
-    QPushButton* cancel = button(QStringLiteral("Отмена"), "cancelButton", this);
+    QPushButton* sendButton = pushButton(QStringLiteral("Отправить"), "sendButton", this);
+    QPushButton* cancel = pushButton(QStringLiteral("Отмена"), "cancelButton", this);
     connect(pick, &QPushButton::clicked, this, [this] { m_picker.openIn(PickerMode::PrivateMessage); });
     connect(sendButton, &QPushButton::clicked, this, &PrivateMessageWindow::send);
     connect(cancel, &QPushButton::clicked, this, &QWidget::hide);

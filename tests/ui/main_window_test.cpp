@@ -5,10 +5,7 @@
 #include "common/cp1251.h"
 #include "app/ui/text_viewer.h"
 #include "contacts/ini_file.h"
-#include "support/fake_connection.h"
 #include "support/fake_console.h"
-#include "support/fake_timer.h"
-#include "support/manual_clock.h"
 #include "window_rig.h"
 
 #include <QLabel>
@@ -24,53 +21,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// The main window on fakes, everything on the test's thread: a click's work is done once the
-/// posted events have run (`settle`).
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::FakeDesktopTest {
   protected:
-    void start() {
-        m_core = std::make_unique<CoreHost>(
-            m_dir.path(), m_bridge, m_bridge,
-            [this] {
-                CorePlatform platform;
-                auto clock = std::make_unique<test::ManualClock>(1000);
-                clock->setLocalTime({9, 5, 7});
-                auto connection = std::make_unique<test::FakeConnection>();
-                m_connection = connection.get();
-                platform.clock = std::move(clock);
-                platform.connection = std::move(connection);
-                for (auto& timer : platform.timers) timer = std::make_unique<test::FakeTimer>();
-                return platform;
-            },
-            CoreHost::Threading::CallerThread);
-        m_window = std::make_unique<MainWindow>(*m_core, m_bridge);
-        m_controls = std::make_unique<test::WindowControls>(*m_window);
-        m_window->show();
-        settle();
-    }
-    void TearDown() override {
-        m_window.reset();
-        m_core.reset();
-    }
-
-    /// Runs what the clicks posted: core tasks, then the bridge's calls they caused.
-    static void settle() {
-        for (int round = 0; round < 5; ++round) QApplication::processEvents();
-    }
     /// The bot 100 (Bot) and Ann 200 in the chat, the bot's account in section User.
     void writeChatOfTwo() {
         m_dir.write("AccList.ini", "[User]\r\nUIN=100\r\nName=Bot\r\n[Accounts]\r\ncount=1\r\n"
                                    "UIN0=200\r\nName0=Ann\r\n");
     }
-    Application& app() { return m_core->application(); }
-    const test::WindowControls& ui() const { return *m_controls; }
-
-    test::TempDir m_dir;
-    WindowBridge m_bridge;
-    test::FakeConnection* m_connection = nullptr;
-    std::unique_ptr<CoreHost> m_core;
-    std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<test::WindowControls> m_controls;
 };
 
 TEST_F(MainWindowTest, EnterAndCtrlEnterSendOrBreakTheLineByTheMode) {

@@ -2,9 +2,6 @@
 #include "app/ui/command_grid_view.h"
 #include "app/ui/settings_dialog.h"
 #include "common/cp1251.h"
-#include "support/fake_connection.h"
-#include "support/fake_timer.h"
-#include "support/manual_clock.h"
 #include "window_rig.h"
 
 #include <QCheckBox>
@@ -29,38 +26,11 @@ const QColor kWhite(0xFF, 0xFF, 0xFF);
 constexpr int kNameColumn = 2;
 
 /// The main window on fakes with everything on the test's thread, and its settings dialog.
-class SettingsDialogTest : public ::testing::Test {
+class SettingsDialogTest : public test::FakeDesktopTest {
   protected:
-    void start() {
-        m_core = std::make_unique<CoreHost>(
-            m_dir.path(), m_bridge, m_bridge,
-            [this] {
-                CorePlatform platform;
-                platform.clock = std::make_unique<test::ManualClock>(1000);
-                platform.connection = std::make_unique<test::FakeConnection>();
-                for (std::size_t i = 0; i < platform.timers.size(); ++i) {
-                    auto timer = std::make_unique<test::FakeTimer>();
-                    m_timers[i] = timer.get();
-                    platform.timers[i] = std::move(timer);
-                }
-                return platform;
-            },
-            CoreHost::Threading::CallerThread);
-        m_window = std::make_unique<MainWindow>(*m_core, m_bridge);
-        m_window->show();
-        settle();
-    }
-    void TearDown() override {
-        m_window.reset();
-        m_core.reset();
-    }
-    static void settle() {
-        for (int round = 0; round < 5; ++round) QApplication::processEvents();
-    }
-
     /// Opens the dialog from its menu item.
     SettingsDialog* open() {
-        test::WindowControls(*m_window).item("settingsItem")->trigger();
+        ui().item("settingsItem")->trigger();
         auto* dialog = m_window->findChild<SettingsDialog*>("settingsDialog");
         EXPECT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog && dialog->isVisible());
@@ -79,9 +49,8 @@ class SettingsDialogTest : public ::testing::Test {
         QTest::mouseClick(control<QPushButton>("okButton"), Qt::LeftButton);
         settle();
     }
-    Application& app() { return m_core->application(); }
-    test::FakeTimer& senderTimer() { return *m_timers[1]; }
-    test::FakeTimer& keepAliveTimer() { return *m_timers[3]; }
+    test::FakeTimer& senderTimer() { return timer(2); }
+    test::FakeTimer& keepAliveTimer() { return timer(4); }
 
     /// The shown message box with `text`, answered with its OK; false when none is shown.
     static bool answerBox(const QString& text, const QString& caption) {
@@ -113,12 +82,6 @@ class SettingsDialogTest : public ::testing::Test {
     }
     QString nameCell(int row) const { return grid()->item(row, kNameColumn)->text(); }
     QString markCell(int row) const { return grid()->item(row, 1)->text(); }
-
-    test::TempDir m_dir;
-    WindowBridge m_bridge;
-    std::array<test::FakeTimer*, 5> m_timers{};
-    std::unique_ptr<CoreHost> m_core;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 TEST_F(SettingsDialogTest, OpensFilledWithOneSpeedAndTheFieldsAsStored) {

@@ -4,6 +4,9 @@
 #include "app/ui/core_host.h"
 #include "app/ui/main_window.h"
 #include "app/ui/window_bridge.h"
+#include "support/fake_connection.h"
+#include "support/fake_timer.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 #include "tools/desktop_rig/event_wait.h"
 
@@ -14,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -49,6 +53,61 @@ struct WindowControls {
     }
 
     MainWindow& window;
+};
+
+/// The main window on fakes, everything on the test's thread: the core runs in
+/// `Threading::CallerThread` mode on a FakeConnection, a ManualClock at 09:05:07 and five
+/// FakeTimers, so what a click hands to the core has run, and its answer is shown, once `settle`
+/// returns.
+class FakeDesktopTest : public ::testing::Test {
+  protected:
+    /// Starts the program in `m_dir` (write its files first) and shows the main window.
+    void start() {
+        m_core = std::make_unique<CoreHost>(
+            m_dir.path(), m_bridge, m_bridge,
+            [this] {
+                CorePlatform platform;
+                auto clock = std::make_unique<ManualClock>(1000);
+                clock->setLocalTime({9, 5, 7});
+                auto connection = std::make_unique<FakeConnection>();
+                m_connection = connection.get();
+                platform.clock = std::move(clock);
+                platform.connection = std::move(connection);
+                for (std::size_t i = 0; i < platform.timers.size(); ++i) {
+                    auto timer = std::make_unique<FakeTimer>();
+                    m_timers[i] = timer.get();
+                    platform.timers[i] = std::move(timer);
+                }
+                return platform;
+            },
+            CoreHost::Threading::CallerThread);
+        m_window = std::make_unique<MainWindow>(*m_core, m_bridge);
+        m_controls = std::make_unique<WindowControls>(*m_window);
+        m_window->show();
+        settle();
+    }
+    void TearDown() override {
+        // A box a failed check left open is closed with its window, never left waiting.
+        m_window.reset();
+        m_core.reset();
+    }
+
+    /// Runs what the clicks posted: core tasks, then the bridge's calls they caused.
+    static void settle() {
+        for (int round = 0; round < 5; ++round) QApplication::processEvents();
+    }
+    Application& app() { return m_core->application(); }
+    const WindowControls& ui() const { return *m_controls; }
+    /// Timer1 to Timer5 by number.
+    FakeTimer& timer(std::size_t number) { return *m_timers.at(number - 1); }
+
+    TempDir m_dir;
+    WindowBridge m_bridge;
+    FakeConnection* m_connection = nullptr;
+    std::array<FakeTimer*, 5> m_timers{}; ///< Timer1 to Timer5
+    std::unique_ptr<CoreHost> m_core;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<WindowControls> m_controls;
 };
 
 /// The message box on screen with `text`, if any.
