@@ -62,7 +62,9 @@ ExclusiveFile::~ExclusiveFile() {
 bool ExclusiveFile::isOpen() const { return m_file != nullptr; }
 
 bool ExclusiveFile::write(std::string_view bytes) {
-    return m_file && std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
+    if (!m_file) return false;
+    // An empty text may have no storage at all; fwrite must not be handed its null pointer.
+    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
 }
 
 bool ExclusiveFile::close() {
