@@ -145,12 +145,16 @@ class StallMeter {
         m_beat.setInterval(kHeartbeatMs);
         QObject::connect(&m_beat, &QTimer::timeout, [this] {
             const qint64 gap = m_clock.restart() - kHeartbeatMs;
+            if (m_gaps.empty() || gap > longest()) m_longestAtMs = m_since.elapsed();
             m_gaps.push_back(gap);
         });
         m_clock.start();
+        m_since.start();
         m_beat.start();
     }
     [[nodiscard]] qint64 longest() const { return m_gaps.empty() ? 0 : *std::max_element(m_gaps.begin(), m_gaps.end()); }
+    /// When the longest stall ended, in ms from the meter's start.
+    [[nodiscard]] qint64 longestAtMs() const { return m_longestAtMs; }
     [[nodiscard]] qint64 percentile(double p) const {
         if (m_gaps.empty()) return 0;
         std::vector<qint64> sorted = m_gaps;
@@ -161,6 +165,8 @@ class StallMeter {
   private:
     QTimer m_beat;
     QElapsedTimer m_clock;
+    QElapsedTimer m_since;
+    qint64 m_longestAtMs = 0;
     std::vector<qint64> m_gaps;
 };
 
@@ -205,8 +211,9 @@ int stallPhase(int seconds) {
     QElapsedTimer signOn;
     signOn.start();
     while (!signedOn && signOn.elapsed() < 60000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const qint64 signOnMs = signOn.elapsed();
     std::printf("signed on after %.1f s (start-up delay 3 s, flood of 100 000 frames at sign-on)\n",
-                static_cast<double>(signOn.elapsed()) / 1000.0);
+                static_cast<double>(signOnMs) / 1000.0);
     world.startChat(port, 1000);
     QTimer operatorLine;
     int operatorLines = 0;
@@ -220,8 +227,10 @@ int stallPhase(int seconds) {
     std::printf("chat for %d s with %d members: %ld lines sent, %ld messages received by members, "
                 "%d operator lines, %d log lines\n",
                 seconds, kMembers, world.sent(), world.received(), operatorLines, log->blockCount());
-    std::printf("window event loop: longest stall %lld ms, 99th percentile %lld ms, 99.9th %lld ms (goal: <= 50 ms)\n",
-                static_cast<long long>(meter.longest()), static_cast<long long>(meter.percentile(0.99)),
+    std::printf("window event loop: longest stall %lld ms (ended %.1f s after the start, sign-on %.1f s), "
+                "99th percentile %lld ms, 99.9th %lld ms (goal: <= 50 ms)\n",
+                static_cast<long long>(meter.longest()), static_cast<double>(meter.longestAtMs()) / 1000.0,
+                static_cast<double>(signOnMs) / 1000.0, static_cast<long long>(meter.percentile(0.99)),
                 static_cast<long long>(meter.percentile(0.999)));
     window.close();
     return 0;
