@@ -431,9 +431,7 @@ void MainWindow::setTrayOnline(bool online) {
 }
 
 void MainWindow::showMessage(const QString& text, const QString& caption, MessageIcon icon) {
-    auto* box = new QMessageBox(boxIcon(icon), caption, text, QMessageBox::Ok, isVisible() ? this : nullptr);
-    box->setObjectName("messageBox");
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox* box = messageBox(icon, caption, text, isVisible() ? this : nullptr);
     box->setWindowModality(Qt::NonModal);
     m_openBoxes.insert(box);
     connect(box, &QDialog::finished, this, [this, box] {

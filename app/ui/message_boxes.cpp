@@ -7,6 +7,8 @@
 
 namespace velmora {
 
+namespace {
+
 QMessageBox::Icon boxIcon(MessageIcon icon) {
     switch (icon) {
     case MessageIcon::Information:
@@ -19,12 +21,18 @@ QMessageBox::Icon boxIcon(MessageIcon icon) {
     return QMessageBox::Critical;
 }
 
-QMessageBox* showDialogMessage(QWidget* parent, const DialogMessage& message) {
-    // Some texts break their lines with CR LF: screen text shows each break once, no CR glyph.
-    auto* box = new QMessageBox(boxIcon(message.icon), fromCp1251(message.caption), screenText(message.text),
-                                QMessageBox::Ok, parent);
+} // namespace
+
+QMessageBox* messageBox(MessageIcon icon, const QString& caption, const QString& text, QWidget* parent) {
+    auto* box = new QMessageBox(boxIcon(icon), caption, text, QMessageBox::Ok, parent);
     box->setObjectName("messageBox");
     box->setAttribute(Qt::WA_DeleteOnClose);
+    return box;
+}
+
+QMessageBox* showDialogMessage(QWidget* parent, const DialogMessage& message) {
+    // Some texts break their lines with CR LF: screen text shows each break once, no CR glyph.
+    QMessageBox* box = messageBox(message.icon, fromCp1251(message.caption), screenText(message.text), parent);
     box->setWindowModality(Qt::ApplicationModal);
     box->show();
     return box;
