@@ -4,12 +4,11 @@
 #include "oscar/wire/password_roasting.h"
 #include "oscar/wire/tlv.h"
 #include "session_rig.h"
+#include "support/thread_sync.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace velmora {
 namespace {
@@ -244,22 +243,25 @@ TEST(OscarSessionThreadTest, DispatcherThreadStopsWhileTheOperatorConnects) {
     rig.dispatcherTimer.fire();
     rig.session.startSession();
 
-    // Whichever came first, the worker's stop has ended once its line follows the reason's.
+    // The worker has handled the reason once a stop line follows it.
     const std::string reason = cp1251::fromUtf8("Этот UIN используется другим клиентом.");
     const std::string stopped = cp1251::fromUtf8("Клиент отключен.");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool workerStopped = false;
-    while (!workerStopped && std::chrono::steady_clock::now() < deadline) {
+    const auto workerStopped = [&] {
         const auto lines = rig.consoleTexts();
         const auto reasonAt = std::find(lines.begin(), lines.end(), reason);
-        workerStopped = reasonAt != lines.end() && std::find(reasonAt, lines.end(), stopped) != lines.end();
-        if (!workerStopped) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(workerStopped) << "the dispatcher thread never handled the disconnect reason";
+        return reasonAt != lines.end() && std::find(reasonAt, lines.end(), stopped) != lines.end();
+    };
+    ASSERT_TRUE(test::eventually(workerStopped)) << "the dispatcher thread never handled the disconnect reason";
     // Either the operator's action stopped the session first and the worker stopped it again,
-    // or the worker stopped it first and the operator's action started a new one: never a mix.
-    EXPECT_EQ(rig.session.flags().sessionActive.load(), rig.window.buttonCaption() == "STOP");
-    EXPECT_EQ(rig.session.flags().sessionActive.load(), rig.connection.isOpen());
+    // or the worker stopped it first and the operator's action started a new one: never a lasting
+    // mix. The worker may still be between its line and the caption when the line shows.
+    const auto consistent = [&] {
+        const bool active = rig.session.flags().sessionActive.load();
+        return active == (rig.window.buttonCaption() == "STOP") && active == rig.connection.isOpen();
+    };
+    EXPECT_TRUE(test::eventually(consistent))
+        << "active " << rig.session.flags().sessionActive.load() << ", caption "
+        << rig.window.buttonCaption() << ", connection open " << rig.connection.isOpen();
 }
 
 } // namespace
