@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A server that stops in the middle of a frame, announces a payload it never sends, or leaves
-// the keep-alive probe unanswered: the program holds at most the one unfinished frame, writes
-// no line of its own (a closed connection is no socket error), and starts the session again
-// when the login or the keep-alive probe is not answered in time.
+// A server that stops in the middle of a frame, announces a payload it never sends, leaves the
+// keep-alive probe unanswered or resets the connection: the program holds at most the one
+// unfinished frame, writes no line of its own (a closed or reset connection is no socket error),
+// and starts the session again when the login or the keep-alive probe is not answered in time,
+// or the reconnect period after a signed-on connection was lost.
 #include "faults/fault_rig.h"
 #include "faults/process_memory.h"
 
@@ -105,29 +106,35 @@ TEST_P(SignedOnStall, KeepAliveTimeOutStartsTheSessionAgain) {
 INSTANTIATE_TEST_SUITE_P(Faults, SignedOnStall,
                          ::testing::Values(Misbehaviour::HugeLength, Misbehaviour::NoKeepAliveAnswer), testName);
 
-// After the sign-on the server cuts a frame and closes the connection: the session is lost, and
-// it starts again after the reconnect period, not at the next probe's time-out.
-TEST_F(StalledStreamFaults, ServerThatClosesAfterTheSignOnIsReconnectedAfterTheReconnectPeriod) {
+// After the sign-on the server cuts a frame and closes the connection, or resets it as a
+// crashed server's system does: the session is lost, and it starts again after the reconnect
+// period, not at the next probe's time-out.
+class SignedOnLoss : public StalledStreamFaults {};
+
+TEST_P(SignedOnLoss, ConnectionIsStartedAgainAfterTheReconnectPeriod) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    misbehaveOnce({.mode = Misbehaviour::TruncatedFrame, .stage = MisbehaviourStage::Bos});
+    misbehaveOnce({.mode = GetParam(), .stage = MisbehaviourStage::Bos});
     connect();
     ASSERT_TRUE(waitForSignOn(1)) << consoleDump();
     ASSERT_TRUE(waitForServerLog("misbehaving", kFaultWait)) << consoleDump();
-    const auto closedAt = std::chrono::steady_clock::now();
+    const auto lostAt = std::chrono::steady_clock::now();
     ASSERT_TRUE(waitForLine(line::kStopped, 1, kFaultWait)) << consoleDump();
     const auto restartedAfter =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closedAt);
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lostAt);
     ASSERT_TRUE(waitForSignOn(2)) << consoleDump();
     EXPECT_EQ(countLines(line::kStopped), 1U);
     expectNoFramingOrSocketLines();
-    // The close reaches the program a moment after the server logs it; the probe's wait
+    // The loss reaches the program a moment after the server logs it; the probe's wait
     // (kRelaxedTimings: 40 s) never runs.
     EXPECT_GE(restartedAfter.count(), kRelaxedTimings.reconnectPeriodSec * 1000 - 500);
     EXPECT_LT(restartedAfter.count(), kRelaxedTimings.pingTimeoutSec * 1000 / 2);
-    report("close after sign-on: started again " + std::to_string(restartedAfter.count()) +
-           " ms after the close, signed on " +
+    report(std::string(misbehaviourName(GetParam())) + " after sign-on: started again " +
+           std::to_string(restartedAfter.count()) + " ms after the loss, signed on " +
            std::to_string(msBetween(line::kStopped, line::kWelcome).value_or(-1)) + " ms later");
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, SignedOnLoss,
+                         ::testing::Values(Misbehaviour::TruncatedFrame, Misbehaviour::Reset), testName);
 
 } // namespace
 } // namespace velmora::test

@@ -5,6 +5,14 @@
 
 #include <QTcpSocket>
 
+#ifdef _WIN32
+#include <winsock2.h>
+using NativeSocket = SOCKET;
+#else
+#include <sys/socket.h>
+using NativeSocket = int;
+#endif
+
 namespace velmora {
 
 FlapLink::FlapLink(std::unique_ptr<QTcpSocket> socket, std::uint16_t firstSequence)
@@ -51,6 +59,17 @@ void FlapLink::closeAfterWrites() {
 }
 
 void FlapLink::abort() { m_socket->abort(); }
+
+void FlapLink::reset() {
+    // A zero linger time makes the close send RST and drop whatever is still unsent.
+    const linger immediate{1, 0};
+    const auto descriptor = m_socket->socketDescriptor();
+    if (descriptor != -1) {
+        (void)::setsockopt(static_cast<NativeSocket>(descriptor), SOL_SOCKET, SO_LINGER,
+                           reinterpret_cast<const char*>(&immediate), sizeof immediate);
+    }
+    m_socket->abort();
+}
 
 bool FlapLink::isOpen() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
 

@@ -56,6 +56,9 @@ class FlapLink {
     void closeAfterWrites();
     /// Closes at once, dropping unwritten bytes.
     void abort();
+    /// Closes at once with a TCP reset, as a crashed or restarted peer's system does: the other
+    /// side reads ECONNRESET instead of an orderly end of stream.
+    void reset();
     [[nodiscard]] bool isOpen() const;
 
   private:

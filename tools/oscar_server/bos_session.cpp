@@ -117,6 +117,15 @@ void BosSession::signOffElsewhere() {
     m_link->closeAfterWrites();
 }
 
+void BosSession::drop(ConnectionDrop how) {
+    log("bos: " + m_uin + (how == ConnectionDrop::Reset ? " reset" : " closed") + " on demand");
+    if (how == ConnectionDrop::Reset) {
+        m_link->reset();
+    } else {
+        m_link->closeAfterWrites();
+    }
+}
+
 bool BosSession::sendRateNotice(std::uint16_t code, RateNoticeForm form, std::uint16_t classId) {
     if (!m_rates) return false;
     const auto record = m_rates->snapshot(classId, m_context.clock.tickMs());
@@ -274,6 +283,13 @@ void BosSession::onClientReady() {
         fault == Misbehaviour::HugeLength || fault == Misbehaviour::Flood) {
         log("bos: misbehaving: " + std::string(misbehaviourName(fault)) + " towards " + m_uin);
         (void)injectFault(*m_link, fault, FlapChannel::SnacData, keepAliveAnswer(), m_faults.floodFrames);
+    } else if (fault == Misbehaviour::MessageFlood) {
+        log("bos: misbehaving: message-flood of " + std::to_string(m_faults.floodFrames) + " from " +
+            m_faults.floodSender + " towards " + m_uin);
+        injectMessageFlood(*m_link, m_faults.floodSender, m_signOnTime, m_faults.floodFrames);
+    } else if (fault == Misbehaviour::Reset) {
+        log("bos: misbehaving: reset towards " + m_uin);
+        m_link->reset();
     }
 }
 

@@ -41,6 +41,9 @@ struct BosContext {
     std::chrono::milliseconds cookieTimeout{60'000};
 };
 
+/// How the server ends a connection on demand.
+enum class ConnectionDrop { Close, Reset };
+
 /// One client connection on the BOS port: takes the cookie, walks the client through the
 /// sign-on (01,03, 01,18, 01,07, 13,06), then serves messages, presence, the stored list and
 /// keep-alive probes, with every packet counted against its rate class. Deletes itself (later)
@@ -61,6 +64,8 @@ class BosSession : public QObject {
     void sendSnac(std::span<const std::uint8_t> payload);
     /// Closes the session because the same UIN signed on again elsewhere (TLV 9, reason 1).
     void signOffElsewhere();
+    /// Ends the connection without a word: an orderly close, or a reset as after a crash.
+    void drop(ConnectionDrop how);
     /// Sends a rate-change notification for `classId` with its current level; false when the
     /// class is unknown or the session is not signed on.
     bool sendRateNotice(std::uint16_t code, RateNoticeForm form, std::uint16_t classId);

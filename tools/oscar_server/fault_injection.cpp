@@ -2,7 +2,9 @@
 #include "tools/oscar_server/fault_injection.h"
 
 #include "tools/link/flap_link.h"
+#include "oscar/messages/icbm_format.h"
 #include "tools/link/payload_writer.h"
+#include "tools/oscar_server/icbm_relay.h"
 
 #include <algorithm>
 
@@ -55,6 +57,34 @@ AfterFault injectFault(FlapLink& link, Misbehaviour mode, FlapChannel channel,
     }
     (void)link.sendFrame(channel, payload);
     return AfterFault::Continue;
+}
+
+std::string floodMessageText(std::size_t number) { return "flood " + std::to_string(number); }
+
+void injectMessageFlood(FlapLink& link, std::string_view sender, std::uint32_t signOnTime, std::size_t count) {
+    std::vector<std::uint8_t> flood;
+    for (std::size_t number = 1; number <= count; ++number) {
+        const std::string text = floodMessageText(number);
+        PayloadWriter fragments;
+        fragments.u16(kFragmentCapabilities);
+        fragments.u16(1);
+        fragments.u8(1);
+        fragments.u16(kFragmentText);
+        fragments.u16(static_cast<std::uint16_t>(kTextFragmentHeaderSize + text.size()));
+        fragments.u16(0); // character set: bytes as they are
+        fragments.u16(0);
+        fragments.bytes(text);
+        OutgoingIcbm message;
+        message.channel = kIcbmChannelPlainText;
+        message.messageTlvType = kIcbmTlvMessageData;
+        message.message = fragments.data();
+        const auto incoming = encodeIncomingIcbm(message, sender, signOnTime);
+        if (!incoming) continue;
+        const std::vector<std::uint8_t> frame = encodeFlapFrame(FlapChannel::SnacData, 0, *incoming);
+        flood.insert(flood.end(), frame.begin(), frame.end());
+    }
+    // One write: the flood arrives as fast as the socket takes it.
+    link.sendRaw(flood);
 }
 
 } // namespace velmora

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -25,5 +27,11 @@ enum class AfterFault {
 /// unchanged.
 AfterFault injectFault(FlapLink& link, Misbehaviour mode, FlapChannel channel,
                        std::span<const std::uint8_t> payload, std::size_t floodFrames);
+
+/// The text of the `number`th message of a message flood (from 1): "flood " and the number.
+[[nodiscard]] std::string floodMessageText(std::size_t number);
+
+/// Sends `count` plain-text messages (04,07) from `sender`, numbered from 1, in one write.
+void injectMessageFlood(FlapLink& link, std::string_view sender, std::uint32_t signOnTime, std::size_t count);
 
 } // namespace velmora

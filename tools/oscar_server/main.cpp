@@ -68,11 +68,15 @@ int main(int argc, char** argv) {
         {"bos-port", "BOS port (0, the default, takes a free one).", "port"},
         {"misbehave",
          "Fault to act out: bad-start-byte, truncated-frame, byte-pauses, huge-length, flood, no-keepalive, "
-         "silent.",
+         "silent, message-flood, reset.",
          "mode"},
-        {"misbehave-stage", "Connection that misbehaves: login (default) or bos.", "stage"},
+        {"misbehave-stage",
+         "Connection that misbehaves: login or bos (bos is the default for no-keepalive, message-flood and "
+         "reset, login for the others).",
+         "stage"},
         {"byte-pause-ms", "Pause after each byte for byte-pauses (default 50).", "ms"},
         {"flood-frames", "Frames of a flood (default 100000).", "count"},
+        {"flood-sender", "UIN a message flood comes from (default 10003).", "uin"},
         {"login-close-delay-ms", "How long a login connection stays open after the reply (default 10000).",
          "ms"},
     });
@@ -110,11 +114,13 @@ int main(int argc, char** argv) {
             return 2;
         }
         plan.mode = *mode;
-        plan.stage = stage.value_or(*mode == Misbehaviour::NoKeepAliveAnswer ? MisbehaviourStage::Bos
-                                                                             : MisbehaviourStage::Login);
+        const bool bosOnly = *mode == Misbehaviour::NoKeepAliveAnswer || *mode == Misbehaviour::MessageFlood ||
+                             *mode == Misbehaviour::Reset;
+        plan.stage = stage.value_or(bosOnly ? MisbehaviourStage::Bos : MisbehaviourStage::Login);
         if (parser.isSet("byte-pause-ms"))
             plan.bytePause = std::chrono::milliseconds(parser.value("byte-pause-ms").toUInt());
         if (parser.isSet("flood-frames")) plan.floodFrames = parser.value("flood-frames").toUInt();
+        if (parser.isSet("flood-sender")) plan.floodSender = parser.value("flood-sender").toStdString();
     }
 
     ServerOptions options;

@@ -7,7 +7,7 @@
 namespace velmora {
 namespace {
 
-constexpr std::array<std::pair<Misbehaviour, std::string_view>, 8> kNames{{
+constexpr std::array<std::pair<Misbehaviour, std::string_view>, 10> kNames{{
     {Misbehaviour::None, "none"},
     {Misbehaviour::BadStartByte, "bad-start-byte"},
     {Misbehaviour::TruncatedFrame, "truncated-frame"},
@@ -16,6 +16,8 @@ constexpr std::array<std::pair<Misbehaviour, std::string_view>, 8> kNames{{
     {Misbehaviour::Flood, "flood"},
     {Misbehaviour::NoKeepAliveAnswer, "no-keepalive"},
     {Misbehaviour::Silent, "silent"},
+    {Misbehaviour::MessageFlood, "message-flood"},
+    {Misbehaviour::Reset, "reset"},
 }};
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace velmora {
@@ -18,6 +19,8 @@ enum class Misbehaviour {
     Flood,             ///< sends a flood of empty keep-alive frames (channel 5), then goes on as usual
     NoKeepAliveAnswer, ///< never answers the keep-alive probe 02,02 (BOS only)
     Silent,            ///< accepts the connection and never sends a byte
+    MessageFlood,      ///< sends a flood of numbered text messages from `floodSender` (BOS only)
+    Reset,             ///< resets the connection (TCP RST) instead of closing it (BOS only)
 };
 
 /// Which connection misbehaves. On the login connection the fault takes the place of the hello
@@ -30,6 +33,8 @@ struct MisbehaviourPlan {
     MisbehaviourStage stage = MisbehaviourStage::Login;
     std::chrono::milliseconds bytePause{50};
     std::size_t floodFrames = 100'000;
+    /// The UIN a message flood comes from.
+    std::string floodSender = "10003";
 
     /// True when `mode` is the plan's fault on a connection of `stage`.
     [[nodiscard]] bool applies(Misbehaviour fault, MisbehaviourStage where) const {
@@ -38,7 +43,7 @@ struct MisbehaviourPlan {
 };
 
 /// "bad-start-byte", "truncated-frame", "byte-pauses", "huge-length", "flood", "no-keepalive",
-/// "silent" or "none"; nothing for any other name.
+/// "silent", "message-flood", "reset" or "none"; nothing for any other name.
 [[nodiscard]] std::optional<Misbehaviour> parseMisbehaviour(std::string_view name);
 /// "login" or "bos"; nothing for any other name.
 [[nodiscard]] std::optional<MisbehaviourStage> parseMisbehaviourStage(std::string_view name);

@@ -54,6 +54,13 @@ bool OscarServer::sendRateNotice(std::string_view uin, std::uint16_t code, RateN
     return session != nullptr && session->sendRateNotice(code, form, classId);
 }
 
+bool OscarServer::dropConnection(std::string_view uin, ConnectionDrop how) {
+    BosSession* session = m_online.find(uin);
+    if (session == nullptr) return false;
+    session->drop(how);
+    return true;
+}
+
 void OscarServer::acceptLogin() {
     while (auto socket = takePending(m_loginServer)) {
         new LoginConnection(std::move(socket), *m_loginContext, m_faults, &m_connections);

@@ -54,6 +54,8 @@ class OscarServer {
     /// class's current level; false when the UIN has no session or the class is unknown.
     bool sendRateNotice(std::string_view uin, std::uint16_t code, RateNoticeForm form,
                         std::uint16_t classId = 3);
+    /// Ends the BOS connection of `uin` as `how` says; false when the UIN has no session.
+    bool dropConnection(std::string_view uin, ConnectionDrop how);
     /// True when `uin` has a BOS session that presented its cookie.
     [[nodiscard]] bool isOnline(std::string_view uin) const { return m_online.find(uin) != nullptr; }
     [[nodiscard]] AccountBook& accounts() { return m_accounts; }
