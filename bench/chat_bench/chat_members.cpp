@@ -54,28 +54,43 @@ std::optional<std::string> ChatMembers::join(std::chrono::milliseconds timeout) 
 
 std::optional<std::chrono::microseconds> ChatMembers::relayLine(std::size_t sender, const std::string& text,
                                                                 std::chrono::milliseconds timeout) {
-    std::vector<std::size_t> earlier;
-    for (const auto& member : m_members)
-        earlier.push_back(member->fromBot.size());
-    // A relayed line reads "[hh:mm:ss] Nick: text".
-    const std::string suffix = ": " + text;
-    const TimePoint sent = std::chrono::steady_clock::now();
-    if (!m_members.at(sender)->user->sendMessage(m_botUin, text)) return std::nullopt;
+    const auto line = send(sender, text);
+    if (!line) return std::nullopt;
+    const Delivery delivery = awaitDelivery(*line, timeout);
+    if (delivery.receivers + 1 < m_members.size()) return std::nullopt;
+    return delivery.latency;
+}
 
-    TimePoint last = sent;
-    const bool delivered = runEventsUntil(
+std::optional<ChatMembers::SentLine> ChatMembers::send(std::size_t sender, const std::string& text) {
+    SentLine line;
+    line.sender = sender;
+    // A relayed line reads "[hh:mm:ss] Nick: text".
+    line.suffix = ": " + text;
+    for (const auto& member : m_members)
+        line.earlier.push_back(member->fromBot.size());
+    line.sentAt = std::chrono::steady_clock::now();
+    if (!m_members.at(sender)->user->sendMessage(m_botUin, text)) return std::nullopt;
+    return line;
+}
+
+ChatMembers::Delivery ChatMembers::awaitDelivery(const SentLine& line, std::chrono::milliseconds timeout) {
+    Delivery delivery;
+    TimePoint last = line.sentAt;
+    static_cast<void>(runEventsUntil(
         [&] {
+            delivery.receivers = 0;
             for (std::size_t i = 0; i < m_members.size(); ++i) {
-                if (i == sender) continue;
-                const auto at = arrivalOf(*m_members[i], suffix, earlier[i]);
-                if (!at) return false;
+                if (i == line.sender) continue;
+                const auto at = arrivalOf(*m_members[i], line.suffix, line.earlier[i]);
+                if (!at) continue;
+                ++delivery.receivers;
                 last = std::max(last, *at);
             }
-            return true;
+            return delivery.receivers + 1 == m_members.size();
         },
-        timeout);
-    if (!delivered) return std::nullopt;
-    return std::chrono::duration_cast<std::chrono::microseconds>(last - sent);
+        timeout));
+    delivery.latency = std::chrono::duration_cast<std::chrono::microseconds>(last - line.sentAt);
+    return delivery;
 }
 
 void ChatMembers::signOff() {

@@ -32,6 +32,23 @@ class ChatMembers {
     /// has received the relayed line, or nothing when `timeout` passes first.
     [[nodiscard]] std::optional<std::chrono::microseconds>
     relayLine(std::size_t sender, const std::string& text, std::chrono::milliseconds timeout);
+
+    /// A line on its way: who sent it, and how many messages each member had before.
+    struct SentLine {
+        std::size_t sender = 0;
+        std::string suffix; ///< what the relayed line ends with
+        std::vector<std::size_t> earlier;
+        std::chrono::steady_clock::time_point sentAt;
+    };
+    /// What became of a sent line by the end of a wait.
+    struct Delivery {
+        std::size_t receivers = 0;            ///< other members that have it
+        std::chrono::microseconds latency{0}; ///< until the last of them had it
+    };
+    /// Member `sender` sends `text` (ASCII, unique per call); nothing when it could not be sent.
+    [[nodiscard]] std::optional<SentLine> send(std::size_t sender, const std::string& text);
+    /// Waits until every other member has `line` or `timeout` passes.
+    [[nodiscard]] Delivery awaitDelivery(const SentLine& line, std::chrono::milliseconds timeout);
     [[nodiscard]] std::size_t size() const { return m_members.size(); }
     void signOff();
 

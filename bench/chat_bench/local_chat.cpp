@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace velmora {
 namespace {
@@ -107,7 +109,6 @@ std::optional<std::string> LocalChat::startServer(const std::vector<LocalAccount
         args << "--account" << QString::fromStdString(member.uin + ":" + member.password);
     // Its one line per event goes to a file: a pipe nobody empties would stall it.
     m_server.setStandardOutputFile(qs(path("server.log")));
-    m_server.setStandardInputFile(QProcess::nullDevice());
     m_server.start(VELMORA_OSCAR_SERVER_BINARY, args);
     if (!m_server.waitForStarted(kProcessWaitMs))
         return "oscar-server did not start: " + m_server.errorString().toStdString();
@@ -152,6 +153,26 @@ std::string LocalChat::botLogTail() const {
     constexpr std::size_t kTailBytes = 2000;
     const std::string log = readWholeFile(path("bot.log")).value_or("");
     return log.size() > kTailBytes ? log.substr(log.size() - kTailBytes) : log;
+}
+
+std::size_t LocalChat::botSignOns() {
+    std::ifstream log(path("bot.log"), std::ios::binary);
+    log.seekg(static_cast<std::streamoff>(m_logReadUpTo));
+    std::string fresh((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    // Only whole lines count; a line still being written is read again next time.
+    const std::size_t end = fresh.rfind('\n');
+    if (end == std::string::npos) return m_signOns;
+    fresh.resize(end + 1);
+    for (std::size_t at = fresh.find(kSignedOnLine); at != std::string::npos;
+         at = fresh.find(kSignedOnLine, at + kSignedOnLine.size()))
+        ++m_signOns;
+    m_logReadUpTo += fresh.size();
+    return m_signOns;
+}
+
+void LocalChat::controlServer(const std::string& line) {
+    const std::string withEnd = line + "\n";
+    m_server.write(withEnd.data(), static_cast<qint64>(withEnd.size()));
 }
 
 } // namespace velmora

@@ -44,6 +44,10 @@ class LocalChat {
     [[nodiscard]] bool botRunning() const { return m_bot.state() == QProcess::Running; }
     /// The end of the bot's console output, for a failure report.
     [[nodiscard]] std::string botLogTail() const;
+    /// How often the bot has signed on so far, read from the new part of its console output.
+    [[nodiscard]] std::size_t botSignOns();
+    /// Hands the server one control line ("close UIN", "reset UIN", ...).
+    void controlServer(const std::string& line);
 
   private:
     [[nodiscard]] std::optional<std::string> startServer(const std::vector<LocalAccount>& members);
@@ -54,6 +58,8 @@ class LocalChat {
     QProcess m_server;
     QProcess m_bot;
     std::uint16_t m_loginPort = 0;
+    std::size_t m_logReadUpTo = 0; ///< bytes of the bot's console output counted by botSignOns
+    std::size_t m_signOns = 0;
 };
 
 } // namespace velmora

@@ -4,12 +4,14 @@
 // chat speed: the time from a member's line until the last other member has it, the bot's CPU
 // time per relayed message and its peak memory; once, the CPU of a signed-on bot left idle.
 // The relay is paced by the rate limiter (a line to N members is N - 1 messages of the
-// outgoing-message class), so latencies of seconds are the design, not a fault. Linux only:
+// outgoing-message class), so latencies of seconds are the design, not a fault. A soak mode runs
+// one chat for an hour or more while the server drops the bot now and then. Linux only:
 // the bot's CPU and memory come from /proc.
 #include "bench/chat_bench/chat_members.h"
 #include "bench/chat_bench/event_wait.h"
 #include "bench/chat_bench/local_chat.h"
 #include "bench/chat_bench/process_usage.h"
+#include "bench/chat_bench/soak.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -37,6 +39,8 @@ struct BenchOptions {
     std::vector<ChatSpeed> speeds{ChatSpeed::Medium, ChatSpeed::Fast};
     int lines = 3;
     int idleSeconds = 60;
+    /// Set when a soak replaces the runs above.
+    std::optional<SoakOptions> soak;
 };
 
 /// The bot's CPU time so far, two ways: the whole process in clock ticks (user + system, all
@@ -271,6 +275,11 @@ std::optional<BenchOptions> parseOptions(const QCoreApplication& app) {
         {"speeds", "Chat speeds to run: medium, fast (default both).", "list"},
         {"lines", "Lines sent per run, round robin over the members (default 3).", "count"},
         {"idle-seconds", "Idle period measured once, in the first run (default 60; 0 skips it).", "seconds"},
+        {"soak-minutes",
+         "Instead of the runs: one chat of the first size (default 13) at the first speed, lines at the "
+         "rate limit for this long, while the server drops the bot now and then.",
+         "minutes"},
+        {"soak-drops", "Drops of the bot during a soak, closes and resets in turn (default 4).", "count"},
     });
     parser.process(app);
     BenchOptions options;
@@ -297,6 +306,16 @@ std::optional<BenchOptions> parseOptions(const QCoreApplication& app) {
     if (!ok || options.lines < 1 || options.lines > 1000) return std::nullopt;
     if (parser.isSet("idle-seconds")) options.idleSeconds = parser.value("idle-seconds").toInt(&ok);
     if (!ok || options.idleSeconds < 0 || options.idleSeconds > 3600) return std::nullopt;
+    if (parser.isSet("soak-minutes")) {
+        SoakOptions soak;
+        soak.duration = std::chrono::minutes(parser.value("soak-minutes").toInt(&ok));
+        if (!ok || soak.duration.count() < 1 || soak.duration.count() > 24 * 60) return std::nullopt;
+        if (parser.isSet("soak-drops")) soak.drops = parser.value("soak-drops").toInt(&ok);
+        if (!ok || soak.drops < 0 || soak.drops > 100) return std::nullopt;
+        if (parser.isSet("members")) soak.members = options.memberCounts.front();
+        soak.speed = options.speeds.front();
+        options.soak = soak;
+    }
     return options;
 }
 
@@ -311,6 +330,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "chat_bench: bad option value; see --help\n");
         return 2;
     }
+    if (options->soak) return runSoak(*options->soak) ? 0 : 1;
     std::vector<RunResult> runs;
     for (const std::size_t members : options->memberCounts)
         for (const ChatSpeed speed : options->speeds)

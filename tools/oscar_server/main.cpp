@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // oscar-server: a local OSCAR server on 127.0.0.1 for demos and tests. Prints "login-port N"
 // and "bos-port N" once both ports are open, then one line per event, all on stdout. Reads
-// control lines on stdin: "notify UIN plain|prefixed CODE [CLASS]" and "stop".
+// control lines on stdin: "notify UIN plain|prefixed CODE [CLASS]", "close UIN" and "reset UIN"
+// (end that UIN's BOS connection in order or with a reset), and "stop".
 #include "app/qt_platform/qt_clock.h"
 #include "app/headless/stdin_line_reader.h"
 #include "app/headless/stop_signal_notifier.h"
@@ -41,6 +42,12 @@ bool runControl(const std::string& line, OscarServer& server) {
     words >> command;
     if (command == "stop") {
         QCoreApplication::quit();
+        return true;
+    }
+    if (command == "close" || command == "reset") {
+        if (!(words >> uin)) return false;
+        if (!server.dropConnection(uin, command == "reset" ? ConnectionDrop::Reset : ConnectionDrop::Close))
+            printLine("control: " + uin + " is not online");
         return true;
     }
     if (command != "notify") return false;
