@@ -6,9 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 seconds=${FUZZ_SECONDS:-60}
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
-cmake --build build/fuzz -j "$(nproc)"
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$(nproc)"
 mkdir -p build/fuzz/findings
 for target in build/fuzz/fuzz/*_fuzz; do
   name=$(basename "$target")

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev
+          clang libclang-rt-14-dev clang-format
           xvfb x11-utils openbox trayer
           dpkg-dev lintian systemd file
           g++-mingw-w64-x86-64-posix googletest wine64)
