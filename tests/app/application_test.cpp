@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application.h"
 #include "app/settings_file.h"
+#include "common/atomic_file.h"
+#include "common/cp1251.h"
 
 #include "support/fake_connection.h"
 #include "support/fake_console.h"
@@ -9,6 +11,14 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -85,6 +95,105 @@ TEST_F(ApplicationTest, ShutDownWritesAllThreeFilesEvenWhenTheFirstFails) {
     EXPECT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(dir.read("banfile.txt"), "123 - Bob\r\n");
     EXPECT_NE(dir.read("Commands.ini").find("count=30\r\n"), std::string::npos);
+}
+
+// A ban made before shut-down, so that banfile.txt (created empty at start-up) shows when
+// shut-down has rewritten it.
+constexpr std::string_view kBanLine = "123 - Bob\r\n";
+
+/// Which of the three files shut-down writes hold what it writes: options.dat and Commands.ini
+/// exist, banfile.txt holds the ban.
+std::vector<std::string> shutDownFilesWritten(const std::filesystem::path& folder) {
+    std::vector<std::string> written;
+    if (std::filesystem::exists(folder / "options.dat")) written.emplace_back("options.dat");
+    if (readWholeFile(folder / "banfile.txt") == kBanLine) written.emplace_back("banfile.txt");
+    if (std::filesystem::exists(folder / "Commands.ini")) written.emplace_back("Commands.ini");
+    return written;
+}
+
+/// Records every message box with the shut-down files already written when it showed: the box
+/// of a write made to fail thus tells which writes ran before it and which after.
+struct ShutDownWitness : RecordingView {
+    struct Box {
+        std::string text;
+        std::string caption;
+        MessageIcon icon;
+        std::vector<std::string> writtenBefore;
+    };
+    std::filesystem::path folder;
+    std::vector<Box> boxes;
+    void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override {
+        boxes.push_back({text, caption, icon, shutDownFilesWritten(folder)});
+    }
+};
+
+TEST_F(ApplicationTest, ShutDownWritesOptionsThenBanListThenCommandsEvenWhenOneFails) {
+    const std::string settingsRefused = cp1251::fromUtf8("Невозможно сохранить настройки. Файл недоступен.");
+    const std::string banListRefused =
+        cp1251::fromUtf8("Невозможно сохранить список банов. Файл недоступен.");
+    // The Commands.ini box is told apart only by being neither of the other two: no text of its
+    // own is required of it.
+    const std::optional<std::string> commandsRefused;
+    struct Expected {
+        std::optional<std::string> text;
+        std::vector<std::string> writtenBefore;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> failing;
+        std::vector<Expected> boxes;
+    };
+    const std::vector<Case> cases = {
+        {"nothing fails", {}, {}},
+        {"options.dat fails before the other two are written", {"options.dat"}, {{settingsRefused, {}}}},
+        {"banfile.txt fails after options.dat and before Commands.ini",
+         {"banfile.txt"},
+         {{banListRefused, {"options.dat"}}}},
+        {"Commands.ini fails after the other two",
+         {"Commands.ini"},
+         {{commandsRefused, {"options.dat", "banfile.txt"}}}},
+        {"options.dat and Commands.ini fail around the ban list",
+         {"options.dat", "Commands.ini"},
+         {{settingsRefused, {}}, {commandsRefused, {"banfile.txt"}}}},
+        {"all three fail, each in its turn",
+         {"options.dat", "banfile.txt", "Commands.ini"},
+         {{settingsRefused, {}}, {banListRefused, {}}, {commandsRefused, {}}}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        ShutDownWitness witness;
+        witness.folder = dir.file("run" + std::to_string(i));
+        std::filesystem::create_directory(witness.folder);
+        auto app = std::make_unique<Application>(
+            witness.folder,
+            ApplicationPlatform{connection, clock, timer1, timer2, timer3, timer4, timer5, witness, window});
+        ASSERT_EQ(app->contacts().add("123", "Bob"), AddResult::Added);
+        ASSERT_TRUE(app->contacts().setBannedByUin("123", true));
+        // A folder where the file's replacement is written keeps the file from being replaced.
+        for (const auto& name : c.failing)
+            std::filesystem::create_directory(witness.folder / (name + ".tmp"));
+        app->shutDown();
+
+        ASSERT_EQ(witness.boxes.size(), c.boxes.size()) << c.what;
+        for (std::size_t k = 0; k < c.boxes.size(); ++k) {
+            const auto& box = witness.boxes[k];
+            const auto& expected = c.boxes[k];
+            if (expected.text) {
+                EXPECT_EQ(box.text, *expected.text) << c.what << ", box " << k;
+            } else {
+                EXPECT_FALSE(box.text.empty()) << c.what << ", box " << k;
+                EXPECT_NE(box.text, settingsRefused) << c.what << ", box " << k;
+                EXPECT_NE(box.text, banListRefused) << c.what << ", box " << k;
+            }
+            EXPECT_EQ(box.caption, cp1251::fromUtf8("Ошибка")) << c.what << ", box " << k;
+            EXPECT_EQ(box.icon, MessageIcon::Error) << c.what << ", box " << k;
+            EXPECT_EQ(box.writtenBefore, expected.writtenBefore) << c.what << ", box " << k;
+        }
+        std::vector<std::string> written = {"options.dat", "banfile.txt", "Commands.ini"};
+        std::erase_if(written,
+                      [&](const std::string& name) { return std::ranges::count(c.failing, name) > 0; });
+        EXPECT_EQ(shutDownFilesWritten(witness.folder), written) << c.what;
+    }
 }
 
 TEST_F(ApplicationTest, ShutDownCreatesA413ByteSettingsFile) {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -24,27 +27,70 @@ CommandTable threeCommands() {
 }
 
 TEST(DefaultCommands, ThirtyCommandsInIdOrderWithoutRights) {
+    struct BuiltIn {
+        std::uint16_t id;
+        const char* name;
+        const char* param; // UTF-8
+        const char* about; // UTF-8
+    };
+    // Written out in full: the ids are what the chat's logic is bound to, the texts what the
+    // help list and the grid show.
+    const BuiltIn builtIn[] = {
+        {1, "/in", "ник", "вход в чат/сменить ник"},
+        {2, "/out", "", "выход из чата"},
+        {3, "/chat", "", "список присутствующих в чате"},
+        {4, "/login", "пароль", "доступ к управлению чатом"},
+        {5, "/logout", "", "выйти из управления чатом"},
+        {6, "/histon", "", "вкл. сохранение истории чата"},
+        {7, "/histoff", "", "откл. сохранение истории чата"},
+        {8, "/syson", "", "вкл. сохр. сист. сообщ. в истории"},
+        {9, "/sysoff", "", "откл. сохр. сист. сообщ. в истории"},
+        {10, "/sayon", "", "вкл. уведомление о выходе"},
+        {11, "/sayoff", "", "откл. уведомление о выходе"},
+        {12, "/exton", "", "вкл. режим экстрим"},
+        {13, "/extoff", "", "откл. режим экстрим"},
+        {14, "/psevon", "", "вкл. рассылку псевдокоманд"},
+        {15, "/psevoff", "", "откл. рассылку псевдокоманд"},
+        {16, "/admon", "", "вкл. уведомление о вып. команды"},
+        {17, "/admoff", "", "откл. уведомление о вып. команды"},
+        {18, "/on", "", "вкл. бот чата"},
+        {19, "/off", "", "откл. бот чата"},
+        {20, "/opt", "", "настройки чата"},
+        {21, "/online", "", "список онлайн контактов"},
+        {22, "/add", "UIN", "добавить контакт в чат"},
+        {23, "/sub", "UIN", "удалить контакт из чата"},
+        {24, "/kick", "UIN", "кикнуть указанный UIN"},
+        {25, "/ban", "UIN", "забанить указанный UIN"},
+        {26, "/unban", "UIN", "разбанить указанный UIN"},
+        {27, "/banlist", "UIN", "список забаненных контактов"}, // the hint stands without an argument
+        {28, "/mpwd", "пароль", "сменить пароль модератора"},
+        {29, "/apwd", "пароль", "сменить пароль администратора"},
+        {30, "/?", "", "список доступных команд"},
+    };
     const CommandTable table = defaultCommandTable();
-    ASSERT_EQ(table.entries().size(), 30u);
-    std::set<std::string> names;
-    for (std::size_t i = 0; i < 30; ++i) {
-        const auto& entry = table.entries()[i];
-        EXPECT_EQ(entry.id, i + 1);
-        EXPECT_FALSE(entry.rights) << entry.name;
-        EXPECT_EQ(validateCommandName(entry.name), R::Done) << entry.name;
-        EXPECT_EQ(table.findCommand(entry.name), entry.id);
-        names.insert(entry.name);
+    ASSERT_EQ(table.entries().size(), std::size(builtIn));
+    for (std::size_t i = 0; i < std::size(builtIn); ++i) {
+        const BuiltIn& c = builtIn[i];
+        EXPECT_EQ(table.entries()[i],
+                  (CommandEntry{c.id, false, c.name, cp1251::fromUtf8(c.param), cp1251::fromUtf8(c.about)}))
+            << c.name;
+        EXPECT_EQ(validateCommandName(c.name), R::Done) << c.name;
+        EXPECT_EQ(table.findCommand(c.name), c.id);
+        EXPECT_EQ(table.commandName(c.id), c.name);
+        EXPECT_EQ(table.commandParam(c.id), cp1251::fromUtf8(c.param)) << c.name;
+        EXPECT_EQ(table.commandAbout(c.id), cp1251::fromUtf8(c.about)) << c.name;
     }
-    EXPECT_EQ(names.size(), 30u);
-    EXPECT_EQ(table.entries().front(), (CommandEntry{1, false, "/in", cp1251::fromUtf8("ник"),
-                                                     cp1251::fromUtf8("вход в чат/сменить ник")}));
-    EXPECT_EQ(table.commandParam(2), "");
-    EXPECT_EQ(table.commandAbout(8), cp1251::fromUtf8("вкл. сохр. сист. сообщ. в истории"));
-    EXPECT_EQ(table.commandParam(27), "UIN"); // stands although /banlist takes no argument
-    EXPECT_EQ(table.commandName(29), "/apwd");
-    EXPECT_EQ(table.commandParam(29), cp1251::fromUtf8("пароль"));
-    EXPECT_EQ(table.entries().back(),
-              (CommandEntry{30, false, "/?", "", cp1251::fromUtf8("список доступных команд")}));
+    EXPECT_TRUE(std::ranges::equal(defaultCommands(), table.entries()));
+}
+
+TEST(CommandTable, ResultCodesKeepTheirNumbers) {
+    // The settings dialog picks its warning by these numbers.
+    const std::pair<CommandResult, int> codes[] = {
+        {R::Done, 0},    {R::TableEmpty, 1},   {R::NameTaken, 2}, {R::NoSuchId, 3},
+        {R::IdTaken, 4}, {R::NameHasSpace, 5}, {R::NameEmpty, 6},
+    };
+    for (const auto& [result, number] : codes)
+        EXPECT_EQ(static_cast<int>(result), number);
 }
 
 struct ChangeCase {

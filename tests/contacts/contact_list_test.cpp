@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -51,6 +52,25 @@ TEST_F(ContactListTest, AddChecksRunInOrderAndTheFirstThatAppliesWins) {
     EXPECT_EQ(nicks(), (std::vector<std::string>{"Bob", "Nine"}));
     EXPECT_EQ(m_list.nickOf("123"), "Bob"); // 7 does not rename
     EXPECT_EQ(static_cast<int>(AddResult::UinListedUnderOtherNick), 7);
+}
+
+TEST(ContactListResults, CodesKeepTheirNumbers) {
+    // The numbers are part of the contact list's interface: callers pick their messages by them.
+    const std::pair<AddResult, int> addCodes[] = {
+        {AddResult::Added, 1},
+        {AddResult::EmptyUin, 2},
+        {AddResult::EmptyNick, 3},
+        {AddResult::NickTaken, 4},
+        {AddResult::UinNotDigits, 5},
+        {AddResult::UinTooLong, 6},
+        {AddResult::UinListedUnderOtherNick, 7},
+    };
+    for (const auto& [result, number] : addCodes)
+        EXPECT_EQ(static_cast<int>(result), number);
+    const std::pair<RenameResult, int> renameCodes[] = {
+        {RenameResult::Renamed, 1}, {RenameResult::UinNotListed, 2}, {RenameResult::NickTaken, 3}};
+    for (const auto& [result, number] : renameCodes)
+        EXPECT_EQ(static_cast<int>(result), number);
 }
 
 TEST_F(ContactListTest, NicksAreKeptAsTheFilesGiveThemBack) {

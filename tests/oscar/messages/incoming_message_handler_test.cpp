@@ -7,6 +7,7 @@
 #include "oscar/fake_packet_sink.h"
 #include "oscar/messages/incoming_snac.h"
 #include "oscar/messages/message_sender.h"
+#include "oscar/messages/wire_cookies.h"
 #include "oscar/packet_builder.h"
 #include "oscar/session_ports.h"
 #include "oscar/session_state.h"
@@ -108,7 +109,7 @@ TEST_F(IncomingMessageHandlerTest, RelayLineFollowsTimestampSettingAndNameFallsB
 }
 
 TEST_F(IncomingMessageHandlerTest, RelayCookieLineIsShownBareAndGoesNoFurther) {
-    receive(test::plainTextSnac("111", asBytes("[09:00:00] Bob: hi"), 0, kRelayCookie));
+    receive(test::plainTextSnac("111", asBytes("[09:00:00] Bob: hi"), 0, test::kRelayCookieOnWire));
     EXPECT_TRUE(m_engine.handled.empty());
     EXPECT_TRUE(m_engine.relayed.empty());
     ASSERT_EQ(lines().size(), 1U);
@@ -121,9 +122,9 @@ TEST_F(IncomingMessageHandlerTest, RelayCookieLineIsShownBareAndGoesNoFurther) {
 
 TEST_F(IncomingMessageHandlerTest, RelayEnabledAgainOnEveryPath) {
     const Bytes unreadable(12, 0);
-    const Bytes banned = test::plainTextSnac("111", asBytes("x"), 0, kRelayCookie);
-    const Bytes otherChannel = test::incomingSnac(kRelayCookie, 2, "111", 0, {});
-    const Bytes typedNoTlv5 = test::incomingSnac(kRelayCookie, 4, "111", 0, {});
+    const Bytes banned = test::plainTextSnac("111", asBytes("x"), 0, test::kRelayCookieOnWire);
+    const Bytes otherChannel = test::incomingSnac(test::kRelayCookieOnWire, 2, "111", 0, {});
+    const Bytes typedNoTlv5 = test::incomingSnac(test::kRelayCookieOnWire, 4, "111", 0, {});
     setOptions([](Settings& s) { s.showBannedMessages = false; });
     ASSERT_TRUE(m_contacts.setBannedByUin("111", true));
     for (const Bytes* snac : {&unreadable, &banned, &otherChannel, &typedNoTlv5}) {

@@ -3,6 +3,7 @@
 
 #include "oscar/messages/incoming_snac.h"
 #include "oscar/messages/ucs2_text.h"
+#include "oscar/messages/wire_cookies.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(ParseIncomingMessage, ReadsCookieChannelSenderAndUcs2Text) {
     // A six-letter Russian greeting in UCS-2.
     const Bytes greeting{0x04, 0x1F, 0x04, 0x40, 0x04, 0x38, 0x04, 0x32, 0x04, 0x35, 0x04, 0x42};
     const auto message =
-        parseIncomingMessage(test::plainTextSnac("123456", greeting, kCharsetUcs2, kRelayCookie));
+        parseIncomingMessage(test::plainTextSnac("123456", greeting, kCharsetUcs2, test::kRelayCookieOnWire));
     ASSERT_TRUE(message);
     EXPECT_TRUE(message->hasRelayCookie);
     EXPECT_EQ(message->channel, kIcbmChannelPlainText);
@@ -52,6 +53,12 @@ TEST(ParseIncomingMessage, ReadsCookieChannelSenderAndUcs2Text) {
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->hasRelayCookie);
     EXPECT_EQ(plain->texts, Texts{"hi"});
+
+    // The program's other cookie marks nothing.
+    const auto direct =
+        parseIncomingMessage(test::plainTextSnac("7", asBytes("hi"), 0, test::kDirectCookieOnWire));
+    ASSERT_TRUE(direct);
+    EXPECT_FALSE(direct->hasRelayCookie);
 }
 
 TEST(ParseIncomingMessage, EveryTextFragmentOfEveryMessageTlvInOrder) {

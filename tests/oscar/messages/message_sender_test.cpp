@@ -5,6 +5,7 @@
 #include "oscar/fake_packet_sink.h"
 #include "oscar/messages/icbm_format.h"
 #include "oscar/messages/message_split.h"
+#include "oscar/messages/wire_cookies.h"
 #include "oscar/packet_builder.h"
 #include "oscar/session_state.h"
 #include "oscar/wire/request_ids.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -40,6 +42,14 @@ std::uint32_t requestIdOf(const Bytes& frame) {
     return (std::uint32_t{frame[kRequestIdOffset]} << 24) |
            (std::uint32_t{frame[kRequestIdOffset + 1]} << 16) |
            (std::uint32_t{frame[kRequestIdOffset + 2]} << 8) | frame[kRequestIdOffset + 3];
+}
+
+/// The cookie of a sent 04,06 frame; all zero when the frame is too short to hold one.
+IcbmCookie cookieOf(const Bytes& frame) {
+    IcbmCookie cookie{};
+    if (frame.size() >= kCookieOffset + cookie.size())
+        std::copy_n(frame.begin() + kCookieOffset, cookie.size(), cookie.begin());
+    return cookie;
 }
 
 std::uint16_t u16At(const Bytes& frame, std::size_t offset) {
@@ -98,15 +108,14 @@ TEST_F(MessageSenderTest, PrivateMessageCarriesDirectCookieAndIsNotTraced) {
     m_sender.sendInstantMessage("999", "123456", "Hello, chat members!", true, false);
     const auto entries = m_sink.entries();
     ASSERT_EQ(entries.size(), 1U);
-    EXPECT_EQ(Bytes(entries[0].bytes.begin() + kCookieOffset, entries[0].bytes.begin() + kCookieOffset + 8),
-              Bytes(kDirectCookie.begin(), kDirectCookie.end()));
+    EXPECT_EQ(cookieOf(entries[0].bytes), test::kDirectCookieOnWire);
     EXPECT_FALSE(entries[0].recipientUin);
     EXPECT_EQ(messageTextOf(entries[0].bytes), "Hello, chat members!");
 
     // A bot reply: direct, but with the relay cookie.
     m_sender.sendInstantMessage("", "123456", "ok", true, true);
     ASSERT_EQ(m_sink.entries().size(), 2U);
-    EXPECT_EQ(m_sink.entries()[1].bytes[kCookieOffset], kRelayCookie[0]);
+    EXPECT_EQ(cookieOf(m_sink.entries()[1].bytes), test::kRelayCookieOnWire);
     EXPECT_FALSE(m_sink.entries()[1].recipientUin);
     EXPECT_EQ(requestIdOf(m_sink.entries()[1].bytes), 1U);
 }

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
 namespace velmora {
 namespace {
 
@@ -249,11 +253,36 @@ TEST_F(SnacDispatchTest, IncomingMessageReachesTheChatEngine) {
 }
 
 TEST(SnacErrorTextTest, CoversCodesOneToTwentyFour) {
-    EXPECT_EQ(snacErrorText(1), "Global error: Invalid SNAC header.");
-    EXPECT_EQ(snacErrorText(16), "In local permit/deny (recipient blocked)");
-    EXPECT_EQ(snacErrorText(24), "Not while on AOL");
-    EXPECT_TRUE(snacErrorText(0).empty());
-    EXPECT_TRUE(snacErrorText(25).empty());
+    const std::pair<std::uint16_t, std::string_view> table[] = {
+        {1, "Global error: Invalid SNAC header."},
+        {2, "Server rate limit exceeded"},
+        {3, "Client rate limit exceeded"},
+        {4, "Recipient is not logged in"},
+        {5, "Requested service unavailable"},
+        {6, "Requested service not defined"},
+        {7, "You sent obsolete SNAC"},
+        {8, "Not supported by server"},
+        {9, "Not supported by client"},
+        {10, "Refused by client"},
+        {11, "Reply too big"},
+        {12, "Responses lost"},
+        {13, "Request denied"},
+        {14, "Incorrect SNAC format"},
+        {15, "Insufficient rights"},
+        {16, "In local permit/deny (recipient blocked)"},
+        {17, "Sender too evil"},
+        {18, "Receiver too evil"},
+        {19, "User temporarily unavailable"},
+        {20, "No match"},
+        {21, "List overflow"},
+        {22, "Request ambiguous"},
+        {23, "Server queue full"},
+        {24, "Not while on AOL"},
+    };
+    for (const auto& [code, text] : table)
+        EXPECT_EQ(snacErrorText(code), text) << code;
+    for (const std::uint16_t code : {0, 25, 0x100, 0xFFFF})
+        EXPECT_TRUE(snacErrorText(code).empty()) << code;
 }
 
 } // namespace

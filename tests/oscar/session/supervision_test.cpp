@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
+
 namespace velmora {
 namespace {
 
@@ -286,12 +289,38 @@ TEST_F(SupervisionTest, LostFramingReconnectsOnlyWhileLoggingIn) {
     EXPECT_TRUE(rig.consoleHas(cp1251::fromUtf8("Возможна потеря нескольких входящих сообщений.")));
 }
 
-TEST(SocketErrorTextTest, CodesOutsideTheTableHaveNoText) {
-    EXPECT_EQ(socketErrorCodeText(10024), "No more socket descriptors are available.");
-    EXPECT_TRUE(socketErrorCodeText(10061).empty());
-    EXPECT_TRUE(socketErrorCodeText(0).empty());
-    EXPECT_EQ(socketErrorKindText(SocketErrorKind::Accept),
-              "A problem occurred when trying to accept a client connection request.");
+TEST(SocketErrorTextTest, EveryKindHasItsLine) {
+    const std::pair<SocketErrorKind, std::string_view> table[] = {
+        {SocketErrorKind::General, "Ошибка сокета: получен ошибочный пакет."},
+        {SocketErrorKind::Send, "Ошибка при записи в сокет."},
+        {SocketErrorKind::Receive, "Ошибка при чтении из сокета."},
+        {SocketErrorKind::Connect, "Ошибка: нет ответа от сервера. Проверьте соединение с интернет."},
+        {SocketErrorKind::Disconnect, "Ошибка сокета: неверно завершено отключение."},
+        {SocketErrorKind::Accept, "A problem occurred when trying to accept a client connection request."},
+    };
+    for (const auto& [kind, text] : table)
+        EXPECT_EQ(socketErrorKindText(kind), cp1251::fromUtf8(text)) << static_cast<int>(kind);
+}
+
+TEST(SocketErrorTextTest, ListedCodesHaveTheirLinesAndNoOtherHasOne) {
+    const std::pair<int, std::string_view> table[] = {
+        {10024, "No more socket descriptors are available."},
+        {10036,
+         "A blocking Windows Sockets 1.1 call is in progress, or the service provider is still processing a "
+         "callback function."},
+        {10041, "The specified protocol is the wrong type for this socket."},
+        {10043, "The specified protocol is not supported."},
+        {10044, "The specified socket type is not supported in this address family."},
+        {10047, "The specified address family is not supported."},
+        {10050, "The network subsystem or the associated service provider has failed."},
+        {10055, "No buffer space is available. The socket cannot be created."},
+        {10093, "A successful WSAStartup must occur before using this function."},
+    };
+    for (const auto& [code, text] : table)
+        EXPECT_EQ(socketErrorCodeText(code), text) << code;
+    // Neighbours of the listed codes and the common ones of a lost connection.
+    for (const int code : {0, -1, 10023, 10025, 10042, 10054, 10060, 10061, 10092, 10094})
+        EXPECT_TRUE(socketErrorCodeText(code).empty()) << code;
 }
 
 } // namespace
