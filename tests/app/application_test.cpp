@@ -98,7 +98,8 @@ TEST_F(ApplicationTest, StartUpRemovesWhatAKilledReplacementLeftAndNothingElse) 
                                "AccList.ini.tmp", "banfile.txt.tmp", "Commands.ini.tmp"};
     for (const char* name : leftOvers) dir.write(name, "half");
     // Not temporaries of the program's replacements: the history files are only appended to.
-    const char* others[] = {"ChatHist.txt.tmp", "history.txt.tmp", "Server.ini.tmp", "notes.tmp", "options.dat"};
+    const char* others[] = {"ChatHist.txt.tmp", "history.txt.tmp", "Server.ini.tmp", "notes.tmp",
+                            "options.dat"};
     for (const char* name : others) dir.write(name, "mine");
     auto app = start();
     for (const char* name : leftOvers) EXPECT_FALSE(dir.exists(name)) << name;

@@ -21,15 +21,17 @@ TEST(BuiltInPasswordWarning, NamesThePasswordsStillBuiltInAndEveryWayToChangeThe
     };
     const Case cases[] = {
         {"tulpen", "tulpen",
-         cp("Внимание: пароли администратора и модератора встроенные, их знает каждый. Смените их: /apwd и "
-            "/mpwd в чате, «Опции» > «Настройки» в окне программы или velmora-account --admin-password ПАРОЛЬ "
-            "--moderator-password ПАРОЛЬ.")},
+         cp("Внимание: пароли администратора и модератора встроенные, их знает каждый. "
+            "Смените их: /apwd и /mpwd в чате, «Опции» > «Настройки» в окне программы или "
+            "velmora-account --admin-password ПАРОЛЬ --moderator-password ПАРОЛЬ.")},
         {"tulpen", "m0der",
-         cp("Внимание: пароль администратора встроенный, его знает каждый. Смените его: /apwd в чате, «Опции» > "
-            "«Настройки» в окне программы или velmora-account --admin-password ПАРОЛЬ.")},
+         cp("Внимание: пароль администратора встроенный, его знает каждый. "
+            "Смените его: /apwd в чате, «Опции» > «Настройки» в окне программы или "
+            "velmora-account --admin-password ПАРОЛЬ.")},
         {"adm1n", "tulpen",
-         cp("Внимание: пароль модератора встроенный, его знает каждый. Смените его: /mpwd в чате, «Опции» > "
-            "«Настройки» в окне программы или velmora-account --moderator-password ПАРОЛЬ.")},
+         cp("Внимание: пароль модератора встроенный, его знает каждый. "
+            "Смените его: /mpwd в чате, «Опции» > «Настройки» в окне программы или "
+            "velmora-account --moderator-password ПАРОЛЬ.")},
         {"adm1n", "m0der", std::nullopt},
         // Only the word itself is built in: an empty password (no login at all) or a longer
         // one is the operator's own.
