@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application.h"
 
+#include "app/built_in_passwords.h"
 #include "app/history_view.h"
+#include "app/leftover_temporaries.h"
 #include "app/settings_file.h"
 #include "chat/commands_file.h"
 #include "chat/default_commands.h"
 #include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/cp1251.h"
+#include "common/system_line.h"
 #include "common/timer.h"
 #include "contacts/ban_list.h"
 
@@ -56,7 +59,9 @@ Application::Application(std::filesystem::path folder, ApplicationPlatform platf
                                [this] { m_pacing.recomputePacing(); }}) {
     // The objects above are created with their start-up state: locks free, queues empty,
     // timers stopped, no server-side list, the built-in commands, speed mode 0. What follows
-    // reads the working folder in the start-up order.
+    // reads the working folder in the start-up order, once a replacement that a kill cut
+    // short has left nothing behind.
+    removeLeftoverTemporaries(m_folder);
     m_rateLimiter.setSpeedMode(0);
     m_contacts.load();
     m_console.refreshMemberPanel();
@@ -83,6 +88,7 @@ Application::Application(std::filesystem::path folder, ApplicationPlatform platf
 
     platform.senderTimer.setInterval(m_pacing.values().tickInterval);
     m_history.open(m_folder / kChatHistoryFileName);
+    if (const auto warning = builtInPasswordWarning()) writeSystemLine(m_console, m_settings, *warning);
     platform.startupTimer.setInterval(kStartupConnectDelayMs);
     m_session.scheduleStartupConnect();
 }
@@ -166,6 +172,10 @@ bool Application::toggleBotEnabled() {
 std::optional<std::string> Application::chatHistoryView() const {
     if (!m_history.isOpen()) return std::nullopt;
     return chatHistoryViewText(m_folder / kChatHistoryFileName);
+}
+
+std::optional<std::string> Application::builtInPasswordWarning() const {
+    return velmora::builtInPasswordWarning(m_settings.snapshot(), *m_commands.snapshot());
 }
 
 std::optional<std::string> Application::programHistory() const {

@@ -90,6 +90,9 @@ public:
     /// The chat history view's text; nothing when ChatHist.txt could not be opened at start or
     /// cannot be read now.
     [[nodiscard]] std::optional<std::string> chatHistoryView() const;
+    /// The warning shown at start-up while a chat password is the built-in one, for the
+    /// settings and commands in force now; nothing when neither is.
+    [[nodiscard]] std::optional<std::string> builtInPasswordWarning() const;
     /// history.txt of the working folder; nothing when it is missing.
     [[nodiscard]] std::optional<std::string> programHistory() const;
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,17 +22,24 @@ inline constexpr int kUsage = 64;       ///< the command line is wrong
 
 /// The options every program takes: --data-dir DIR (or --data-dir=DIR), --help, --version.
 /// Options end at "--" (dropped) or at the first operand; the options a program handles
-/// itself are kept in `options`, everything from the first operand on in `operands`.
+/// itself are kept in `options` (those that take a value in `values`), everything from the
+/// first operand on in `operands`.
 struct ProgramOptions {
     std::filesystem::path dataDir; ///< empty: the current directory
     bool help = false;
     bool version = false;
     std::vector<std::string> options;
+    /// The program's own options that take a value ("--NAME VALUE" or "--NAME=VALUE"), by
+    /// name; given twice, the later value counts.
+    std::map<std::string, std::string, std::less<>> values;
     std::vector<std::string> operands;
     std::string error; ///< not empty: the command line is wrong
 };
 
-[[nodiscard]] ProgramOptions parseProgramOptions(int argc, const char* const* argv);
+/// `valueOptions` are the names of the program's own options that take a value; an empty
+/// or missing value is an error.
+[[nodiscard]] ProgramOptions parseProgramOptions(int argc, const char* const* argv,
+                                                 std::span<const std::string_view> valueOptions = {});
 
 /// "NAME VERSION", the line --version prints.
 [[nodiscard]] std::string versionLine(std::string_view program);

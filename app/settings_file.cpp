@@ -14,9 +14,6 @@
 namespace velmora {
 namespace {
 
-constexpr const char* kOptionsFileName = "options.dat";
-constexpr const char* kBotInfoFileName = "BotInfo.txt";
-constexpr const char* kBotHelloFileName = "BotHello.txt";
 constexpr std::size_t kBotTextMaxBytes = 1024;
 
 // Layout of options.dat; numbers are little-endian.
@@ -276,7 +273,9 @@ bool saveSettings(const std::filesystem::path& folder, const Settings& settings,
     image.putField(kFolderOffset, folderName, kFolderCapacity);
     image.putU16(kAttemptLimitOffset, passwordAttemptLimit);
 
-    if (!writeFileAtomically(folder / kOptionsFileName, image.bytes(), FileAttributes::HiddenSystem)) {
+    // The file holds the ICQ password and both chat passwords, and the XOR hides nothing.
+    if (!writeFileAtomically(folder / kOptionsFileName, image.bytes(), FileAttributes::HiddenSystem,
+                             FileAccess::OwnerOnly)) {
         console.showMessage(cp1251::fromUtf8("Невозможно сохранить настройки. Файл недоступен."),
                             cp1251::fromUtf8("Ошибка"), MessageIcon::Error);
         return false;

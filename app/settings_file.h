@@ -13,6 +13,10 @@
 
 namespace velmora {
 
+inline constexpr std::string_view kOptionsFileName = "options.dat";
+inline constexpr std::string_view kBotInfoFileName = "BotInfo.txt";
+inline constexpr std::string_view kBotHelloFileName = "BotHello.txt";
+
 /// Size of options.dat as saving writes it.
 inline constexpr std::size_t kOptionsFileSize = 413;
 
@@ -44,12 +48,11 @@ void repairPeriods(std::uint16_t& reconnectSec, std::uint16_t& pingSec, std::uin
 [[nodiscard]] LoadedSettings loadSettings(const std::filesystem::path& folder);
 
 /// Writes options.dat (413 bytes, atomically, keeping the bytes it does not own from the
-/// old file) and then BotInfo.txt and BotHello.txt. The ICQ password is stored only when
-/// `settings.savePassword` is on and it fits the 31-byte field; otherwise the stored
-/// password is erased. The chat passwords and the folder name are cut to the 31
-/// characters their fields hold; the periods are written repaired as loading repairs them.
-/// When options.dat cannot be written, shows an error box on `console`, leaves the old
-/// files untouched (the bot texts too) and returns false.
+/// old file; readable by its owner only) and then BotInfo.txt and BotHello.txt. The ICQ password is stored
+/// only when `settings.savePassword` is on and it fits the 31-byte field; otherwise the stored password is
+/// erased. The chat passwords and the folder name are cut to the 31 characters their fields hold; the periods
+/// are written repaired as loading repairs them. When options.dat cannot be written, shows an error box on
+/// `console`, leaves the old files untouched (the bot texts too) and returns false.
 [[nodiscard]] bool saveSettings(const std::filesystem::path& folder, const Settings& settings,
                                 std::string_view icqPassword, std::uint16_t passwordAttemptLimit,
                                 const WindowGeometry& geometry, ConsolePort& console);

@@ -9,13 +9,19 @@
 #include <windows.h>
 
 #include <algorithm>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace velmora {
 
 #ifdef _WIN32
 
-ExclusiveFile::ExclusiveFile(const std::filesystem::path& path, FileAttributes attributes) {
+ExclusiveFile::ExclusiveFile(const std::filesystem::path& path, FileAttributes attributes,
+                             std::optional<std::filesystem::perms>) {
     const DWORD flags = attributes == FileAttributes::HiddenSystem ? FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
                                                                    : FILE_ATTRIBUTE_NORMAL;
     // Share mode 0 keeps every other handle out while the file is written. Windows refuses to
@@ -43,6 +49,8 @@ bool ExclusiveFile::write(std::string_view bytes) {
     return true;
 }
 
+bool ExclusiveFile::sync() { return isOpen() && FlushFileBuffers(m_handle) != 0; }
+
 bool ExclusiveFile::close() {
     if (!isOpen()) return false;
     const bool closed = CloseHandle(m_handle) != 0;
@@ -52,27 +60,47 @@ bool ExclusiveFile::close() {
 
 #else
 
-ExclusiveFile::ExclusiveFile(const std::filesystem::path& path, FileAttributes)
-    : m_file(std::fopen(path.c_str(), "wb")) {}
+ExclusiveFile::ExclusiveFile(const std::filesystem::path& path, FileAttributes,
+                             std::optional<std::filesystem::perms> permissions) {
+    // A file of this name left behind may have wider permissions and still be open in
+    // another process, or be a link to somewhere else: it is removed, never written through.
+    // A folder of that name stays and makes the creation below fail.
+    static_cast<void>(::unlink(path.c_str()));
+    const auto mode = permissions ? static_cast<mode_t>(*permissions) : mode_t{0666};
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    // The umask may only have narrowed the mode asked for; the exact bits are set here,
+    // before a byte is written.
+    if (m_fd >= 0 && permissions && ::fchmod(m_fd, mode) != 0) {
+        ::close(m_fd);
+        ::unlink(path.c_str());
+        m_fd = -1;
+    }
+}
 
 ExclusiveFile::~ExclusiveFile() {
-    if (m_file) std::fclose(m_file);
+    if (m_fd >= 0) ::close(m_fd);
 }
 
-bool ExclusiveFile::isOpen() const { return m_file != nullptr; }
+bool ExclusiveFile::isOpen() const { return m_fd >= 0; }
 
 bool ExclusiveFile::write(std::string_view bytes) {
-    if (!m_file) return false;
-    // An empty text may have no storage at all; fwrite must not be handed its null pointer.
-    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
+    if (m_fd < 0) return false;
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
 }
 
+bool ExclusiveFile::sync() { return m_fd >= 0 && ::fsync(m_fd) == 0; }
+
 bool ExclusiveFile::close() {
-    if (!m_file) return false;
-    const bool flushed = std::fflush(m_file) == 0;
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    return flushed && closed;
+    if (m_fd < 0) return false;
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    return closed;
 }
 
 #endif

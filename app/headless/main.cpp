@@ -80,6 +80,9 @@ int main(int argc, char** argv) {
     Application app(dataDir.folder,
                     ApplicationPlatform{connection, clock, dispatcherTimer, senderTimer, startupTimer, keepAliveTimer,
                                         timeoutTimer, view, window});
+    // Also where a service manager's log shows it, apart from the console lines.
+    if (const auto warning = app.builtInPasswordWarning())
+        std::fprintf(stderr, "%s\n", cp1251ToUtf8(*warning).c_str());
 
     if (app.ownAccount().uin().empty() || app.ownAccount().password().empty()) {
         std::fprintf(stderr, "%s\n%s\n", cp1251ToUtf8(cp1251::fromUtf8("Введите UIN и пароль.")).c_str(),

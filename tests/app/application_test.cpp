@@ -4,6 +4,7 @@
 #include "common/atomic_file.h"
 #include "common/cp1251.h"
 
+#include "support/cp1251_literal.h"
 #include "support/fake_connection.h"
 #include "support/fake_console.h"
 #include "support/fake_timer.h"
@@ -199,6 +200,53 @@ TEST_F(ApplicationTest, ShutDownWritesOptionsThenBanListThenCommandsEvenWhenOneF
 TEST_F(ApplicationTest, ShutDownCreatesA413ByteSettingsFile) {
     start()->shutDown();
     EXPECT_EQ(dir.read("options.dat").size(), 413u);
+}
+
+TEST_F(ApplicationTest, StartUpRemovesWhatAKilledReplacementLeftAndNothingElse) {
+    const char* leftOvers[] = {"options.dat.tmp", "BotInfo.txt.tmp", "BotHello.txt.tmp",
+                               "AccList.ini.tmp", "banfile.txt.tmp", "Commands.ini.tmp"};
+    for (const char* name : leftOvers) dir.write(name, "half");
+    // Not temporaries of the program's replacements: the history files are only appended to.
+    const char* others[] = {"ChatHist.txt.tmp", "history.txt.tmp", "Server.ini.tmp", "notes.tmp",
+                            "options.dat"};
+    for (const char* name : others) dir.write(name, "mine");
+    auto app = start();
+    for (const char* name : leftOvers) EXPECT_FALSE(dir.exists(name)) << name;
+    for (const char* name : others) EXPECT_EQ(dir.read(name), "mine") << name;
+}
+
+TEST_F(ApplicationTest, AChatPasswordLeftBuiltInIsASystemLineAtStartUp) {
+    const auto warningLines = [this] {
+        std::vector<std::string> found;
+        for (const std::string& line : view.lines)
+            if (line.starts_with(test::cp("Внимание: парол"))) found.push_back(line);
+        return found;
+    };
+    {
+        auto app = start();
+        ASSERT_EQ(warningLines().size(), 1u) << "without options.dat both passwords are the built-in ones";
+        EXPECT_EQ(warningLines().front(), app->builtInPasswordWarning());
+        EXPECT_EQ(dir.read("ChatHist.txt"), "") << "system lines stay out of the history by default";
+    }
+    // With system history on the line is kept there too, like every system line.
+    Settings settings;
+    settings.saveSystemHistory = true;
+    settings.adminPassword = "own";
+    test::FakeConsole console;
+    ASSERT_TRUE(saveSettings(dir.path(), settings, "", 10, {}, console));
+    view.lines.clear();
+    {
+        auto app = start();
+        ASSERT_EQ(warningLines().size(), 1u);
+        EXPECT_NE(warningLines().front().find(test::cp("пароль модератора встроенный")), std::string::npos);
+        EXPECT_NE(dir.read("ChatHist.txt").find(warningLines().front()), std::string::npos);
+    }
+    settings.moderatorPassword = "own2";
+    ASSERT_TRUE(saveSettings(dir.path(), settings, "", 10, {}, console));
+    view.lines.clear();
+    auto app = start();
+    EXPECT_TRUE(warningLines().empty());
+    EXPECT_FALSE(app->builtInPasswordWarning());
 }
 
 TEST_F(ApplicationTest, OperatorLineGoesToTheConsoleWithTheTimeAlways) {

@@ -8,7 +8,9 @@
 
 #include <unistd.h>
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -55,6 +57,51 @@ TEST(ProgramOptions, DataDirWithoutAFolderIsAnError) {
          {std::vector<const char*>{"--data-dir"}, {"--data-dir="}, {"--data-dir", ""}, {"--bot-on", "--data-dir"}}) {
         EXPECT_EQ(parse(arguments).error, "--data-dir needs a folder") << ::testing::PrintToString(arguments);
     }
+}
+
+TEST(ProgramOptions, AProgramsOwnValueOptionsTakeTheNextArgumentOrWhatFollowsTheirEqualsSign) {
+    constexpr std::string_view kNames[] = {"--admin-password", "--moderator-password"};
+    const auto parseWith = [&kNames](std::vector<const char*> arguments) {
+        arguments.insert(arguments.begin(), "program");
+        return parseProgramOptions(static_cast<int>(arguments.size()), arguments.data(), kNames);
+    };
+    using Values = std::map<std::string, std::string, std::less<>>;
+    struct Case {
+        std::vector<const char*> arguments;
+        Values values;
+        std::vector<std::string> options, operands;
+    };
+    const Case cases[] = {
+        {{"--admin-password", "a1", "--moderator-password=m=2"},
+         {{"--admin-password", "a1"}, {"--moderator-password", "m=2"}},
+         {},
+         {}},
+        // A value may look like an option; the later of two counts.
+        {{"--admin-password", "--bot-on", "--admin-password", "-x", "--bot-on"},
+         {{"--admin-password", "-x"}},
+         {"--bot-on"},
+         {}},
+        {{"--admin-passwords", "x", "1"}, {}, {"--admin-passwords"}, {"x", "1"}},
+        {{"--bot-on", "--moderator-password", "m", "1", "pw", "Nick"},
+         {{"--moderator-password", "m"}},
+         {"--bot-on"},
+         {"1", "pw", "Nick"}},
+        {{"1", "--admin-password", "a"}, {}, {}, {"1", "--admin-password", "a"}},
+    };
+    for (const Case& c : cases) {
+        const ProgramOptions parsed = parseWith(c.arguments);
+        const std::string shown = ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(parsed.error, "") << shown;
+        EXPECT_EQ(parsed.values, c.values) << shown;
+        EXPECT_EQ(parsed.options, c.options) << shown;
+        EXPECT_EQ(parsed.operands, c.operands) << shown;
+    }
+    for (const std::vector<const char*>& arguments :
+         {std::vector<const char*>{"--admin-password"}, {"--admin-password="}, {"--admin-password", ""}})
+        EXPECT_EQ(parseWith(arguments).error, "--admin-password needs a value")
+            << ::testing::PrintToString(arguments);
+    // Another program does not know the option: it is one of its own, the value an operand.
+    EXPECT_EQ(parse({"--admin-password", "a"}).options, std::vector<std::string>{"--admin-password"});
 }
 
 TEST(DataDir, AnExistingWritableFolderIsUsableAndMadeAbsolute) {

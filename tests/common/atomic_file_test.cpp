@@ -30,6 +30,22 @@ TEST(AtomicFile, FailsWhenTheFolderIsMissing) {
     EXPECT_FALSE(writeFileAtomically(dir.file("no/such/folder/a.txt"), "x"));
 }
 
+TEST(AtomicFile, ALeftOverTemporaryIsRemovedOnlyWhenItIsAFile) {
+    test::TempDir dir;
+    dir.write("a.txt", "kept");
+    EXPECT_FALSE(removeLeftoverTemporary(dir.file("a.txt"))) << "nothing left over";
+    dir.write("a.txt.tmp", "half");
+    EXPECT_TRUE(removeLeftoverTemporary(dir.file("a.txt")));
+    EXPECT_FALSE(dir.exists("a.txt.tmp"));
+    // A folder under that name was not left by a write; it stays, and so does what it holds.
+    std::filesystem::create_directory(dir.file("b.txt.tmp"));
+    dir.write("b.txt.tmp/inside", "x");
+    EXPECT_FALSE(removeLeftoverTemporary(dir.file("b.txt")));
+    EXPECT_TRUE(dir.exists("b.txt.tmp/inside"));
+    EXPECT_EQ(dir.read("a.txt"), "kept");
+    EXPECT_EQ(temporaryFileOf(dir.file("a.txt")), dir.file("a.txt.tmp"));
+}
+
 TEST(ReadWholeFile, MissingFileIsNothingAndReadsAreCapped) {
     test::TempDir dir;
     EXPECT_FALSE(readWholeFile(dir.file("missing")).has_value());
