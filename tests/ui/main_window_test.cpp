@@ -223,8 +223,11 @@ TEST_F(MainWindowTest, ColoursAndOnlineStateFollowTheConsole) {
 
 TEST_F(MainWindowTest, ScrollBarsStayOnFromTheNinthLineAndTheSixteenthNick) {
     start();
-    for (int line = 1; line <= 8; ++line) app().console().writeConsole("line", false);
     settle();
+    // Start-up may have written lines of its own (the built-in password warning).
+    for (auto lines = ui().logLines().size(); lines < 8; ++lines) app().console().writeConsole("line", false);
+    settle();
+    ASSERT_EQ(ui().logLines().size(), 8);
     EXPECT_EQ(ui().log()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     app().console().writeConsole("ninth", false);
     settle();
