@@ -57,7 +57,7 @@ Application::Application(std::filesystem::path folder, ApplicationPlatform platf
     // The objects above are created with their start-up state: locks free, queues empty,
     // timers stopped, no server-side list, the built-in commands, speed mode 0. What follows
     // reads the working folder in the start-up order.
-    m_rateLimiter.setSpeedMode(0);
+    m_rateLimiter.setSpeedMode(SpeedMode::Medium);
     m_contacts.load();
     m_console.refreshMemberPanel();
     m_rateLimiter.enableClass3Boost();
@@ -71,7 +71,7 @@ Application::Application(std::filesystem::path folder, ApplicationPlatform platf
     m_settings.replace(loaded.settings);
     // Where the stored flags disagree, the speed in effect is the one the rest of the program
     // reads (slow over medium over fast); only fast has a speed mode of its own.
-    m_rateLimiter.setSpeedMode(loaded.settings.chatSpeed() == ChatSpeed::Fast ? 2 : 0);
+    m_rateLimiter.setSpeedMode(speedModeOf(loaded.settings.chatSpeed()));
     platform.keepAliveTimer.setInterval(static_cast<std::uint32_t>(loaded.settings.pingPeriodSec) * 1000);
     m_storedGeometry = loaded.geometry;
     if (loaded.geometry) m_windowGeometry = *loaded.geometry;

@@ -6,11 +6,11 @@
 #include "common/cp1251.h"
 #include "common/settings.h"
 #include "contacts/contact_list.h"
-#include "oscar/messages/icbm_format.h"
 #include "oscar/messages/incoming_message.h"
 #include "oscar/messages/message_sender.h"
 #include "oscar/session_ports.h"
 #include "oscar/session_state.h"
+#include "oscar/wire/icbm_format.h"
 #include "oscar/wire/request_ids.h"
 
 #include <algorithm>
