@@ -11,18 +11,7 @@
 #include "common/timer.h"
 #include "contacts/ban_list.h"
 
-
 namespace velmora {
-namespace {
-
-constexpr std::uint32_t kStartupConnectDelayMs = 3000;
-
-LoginServer loginServerOf(const std::filesystem::path& folder) {
-    const ServerConfig config = loadServerConfig(folder);
-    return LoginServer{config.host, config.port};
-}
-
-} // namespace
 
 Application::Application(std::filesystem::path folder, ApplicationPlatform platform)
     : m_folder(std::move(folder)),
@@ -51,7 +40,7 @@ Application::Application(std::filesystem::path folder, ApplicationPlatform platf
                                 m_frameQueue},
                 SessionTimers{platform.dispatcherTimer, platform.senderTimer, platform.startupTimer,
                               platform.keepAliveTimer, platform.timeoutTimer},
-                loginServerOf(m_folder)),
+                loadServerConfig(m_folder)),
       m_dialogs(DialogServices{m_contacts, m_console, m_settings, m_session, m_ownAccount, platform.clock,
                                [this] { m_pacing.recomputePacing(); }}) {
     // The objects above are created with their start-up state: locks free, queues empty,
@@ -83,7 +72,6 @@ Application::Application(std::filesystem::path folder, ApplicationPlatform platf
 
     platform.senderTimer.setInterval(m_pacing.values().tickInterval);
     m_history.open(m_folder / kChatHistoryFileName);
-    platform.startupTimer.setInterval(kStartupConnectDelayMs);
     m_session.scheduleStartupConnect();
 }
 

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     static_cast<void>(account.load(folder));
     const std::string uin = utf8ToCp1251(args[0]);
     const std::string password = utf8ToCp1251(args[1]);
-    if (password.size() > 31) {
+    if (password.size() > kCredentialMaxLength) {
         std::fprintf(stderr, "the password field of options.dat holds at most 31 characters\n");
         return exit_status::kAccountData;
     }
