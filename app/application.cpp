@@ -8,6 +8,7 @@
 #include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/cp1251.h"
+#include "common/membership_change.h"
 #include "common/timer.h"
 #include "contacts/ban_list.h"
 
@@ -110,8 +111,7 @@ void Application::sendOperatorLine(const std::string& text) {
 }
 
 void Application::membershipChanged() {
-    m_console.refreshMemberPanel();
-    m_pacing.recomputePacing();
+    followMembershipChange(m_console, [this] { m_pacing.recomputePacing(); });
 }
 
 void Application::reconnectFromMenu() {

@@ -4,6 +4,7 @@
 #include "common/console_port.h"
 #include "common/cp1251.h"
 #include "common/settings.h"
+#include "common/system_line.h"
 #include "common/timer.h"
 #include "oscar/wire/rate_change_codes.h"
 #include "oscar/wire/snac_ids.h"
@@ -141,8 +142,7 @@ void Pacing::slowDown(const RateClassRecord& record) {
 }
 
 void Pacing::writeSystemLine(const char* utf8Text) {
-    const bool toHistory = m_settings.read([](const Settings& s) { return s.saveSystemHistory; });
-    m_console.writeConsole(cp1251::fromUtf8(utf8Text), toHistory);
+    velmora::writeSystemLine(m_console, m_settings, cp1251::fromUtf8(utf8Text));
 }
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include "common/console_port.h"
 #include "common/cp1251.h"
 #include "common/settings.h"
+#include "common/system_line.h"
 #include "contacts/contact_list.h"
 #include "oscar/messages/incoming_message.h"
 #include "oscar/messages/message_sender.h"
@@ -160,7 +161,7 @@ void IncomingMessageHandler::writeChatLine(const std::string& text, const Settin
 }
 
 void IncomingMessageHandler::writeSystemLine(const std::string& text, const Settings& settings) {
-    m_console.writeConsole(text, settings.saveSystemHistory);
+    velmora::writeSystemLine(m_console, settings, text);
 }
 
 } // namespace velmora
