@@ -10,22 +10,12 @@
 #include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/cp1251.h"
+#include "common/membership_change.h"
 #include "common/system_line.h"
 #include "common/timer.h"
 #include "contacts/ban_list.h"
 
-
 namespace velmora {
-namespace {
-
-constexpr std::uint32_t kStartupConnectDelayMs = 3000;
-
-LoginServer loginServerOf(const std::filesystem::path& folder) {
-    const ServerConfig config = loadServerConfig(folder);
-    return LoginServer{config.host, config.port};
-}
-
-} // namespace
 
 Application::Application(std::filesystem::path folder, ApplicationPlatform platform)
     : m_folder(std::move(folder)),
@@ -54,7 +44,7 @@ Application::Application(std::filesystem::path folder, ApplicationPlatform platf
                                 m_frameQueue},
                 SessionTimers{platform.dispatcherTimer, platform.senderTimer, platform.startupTimer,
                               platform.keepAliveTimer, platform.timeoutTimer},
-                loginServerOf(m_folder)),
+                loadServerConfig(m_folder)),
       m_dialogs(DialogServices{m_contacts, m_console, m_settings, m_session, m_ownAccount, platform.clock,
                                [this] { m_pacing.recomputePacing(); }}) {
     // The objects above are created with their start-up state: locks free, queues empty,
@@ -62,7 +52,7 @@ Application::Application(std::filesystem::path folder, ApplicationPlatform platf
     // reads the working folder in the start-up order, once a replacement that a kill cut
     // short has left nothing behind.
     removeLeftoverTemporaries(m_folder);
-    m_rateLimiter.setSpeedMode(0);
+    m_rateLimiter.setSpeedMode(SpeedMode::Medium);
     m_contacts.load();
     m_console.refreshMemberPanel();
     m_rateLimiter.enableClass3Boost();
@@ -76,7 +66,7 @@ Application::Application(std::filesystem::path folder, ApplicationPlatform platf
     m_settings.replace(loaded.settings);
     // Where the stored flags disagree, the speed in effect is the one the rest of the program
     // reads (slow over medium over fast); only fast has a speed mode of its own.
-    m_rateLimiter.setSpeedMode(loaded.settings.chatSpeed() == ChatSpeed::Fast ? 2 : 0);
+    m_rateLimiter.setSpeedMode(speedModeOf(loaded.settings.chatSpeed()));
     platform.keepAliveTimer.setInterval(static_cast<std::uint32_t>(loaded.settings.pingPeriodSec) * 1000);
     m_storedGeometry = loaded.geometry;
     if (loaded.geometry) m_windowGeometry = *loaded.geometry;
@@ -89,7 +79,6 @@ Application::Application(std::filesystem::path folder, ApplicationPlatform platf
     platform.senderTimer.setInterval(m_pacing.values().tickInterval);
     m_history.open(m_folder / kChatHistoryFileName);
     if (const auto warning = builtInPasswordWarning()) writeSystemLine(m_console, m_settings, *warning);
-    platform.startupTimer.setInterval(kStartupConnectDelayMs);
     m_session.scheduleStartupConnect();
 }
 
@@ -128,8 +117,7 @@ void Application::sendOperatorLine(const std::string& text) {
 }
 
 void Application::membershipChanged() {
-    m_console.refreshMemberPanel();
-    m_pacing.recomputePacing();
+    followMembershipChange(m_console, [this] { m_pacing.recomputePacing(); });
 }
 
 void Application::reconnectFromMenu() {

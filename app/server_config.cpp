@@ -5,8 +5,8 @@
 
 namespace velmora {
 
-ServerConfig loadServerConfig(const std::filesystem::path& folder) {
-    ServerConfig config;
+LoginServer loadServerConfig(const std::filesystem::path& folder) {
+    LoginServer config;
     IniFile ini;
     ini.loadFile(folder / "Server.ini");
     const std::string host = ini.value("Server", "Host");

@@ -75,8 +75,8 @@ SettingsApplied applySettingsForm(const SettingsForm& form, CommandTable command
     });
     targets.senderTimer.setInterval(targets.pacing.values().tickInterval);
     targets.settings.update([&edited](Settings& s) {
-        s.adminPassword = edited.adminPassword.substr(0, kChatPasswordMaxLength);
-        s.moderatorPassword = edited.moderatorPassword.substr(0, kChatPasswordMaxLength);
+        s.adminPassword = edited.adminPassword.substr(0, kCredentialMaxLength);
+        s.moderatorPassword = edited.moderatorPassword.substr(0, kCredentialMaxLength);
     });
 
     const std::array<std::pair<SettingsField, const std::string*>, 3> periodFields{{

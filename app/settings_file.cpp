@@ -35,9 +35,9 @@ constexpr std::size_t kFolderLengthOffset = 378;
 constexpr std::size_t kFolderOffset = 380;
 constexpr std::size_t kFolderCapacity = 31;
 constexpr std::size_t kAttemptLimitOffset = 411;
-// A password field is a length byte and 31 characters; loading reads the length byte and
-// the 32 bytes after it, so a field counts as present only when those 33 bytes are there.
-constexpr std::size_t kPasswordCapacity = 31;
+// A password field is a length byte and kCredentialMaxLength characters; loading reads the
+// length byte and the 32 bytes after it, so a field counts as present only when those 33
+// bytes are there.
 constexpr std::size_t kPasswordReadSize = 33;
 constexpr std::uint8_t kIcqPasswordMask = 0xC5;
 
@@ -125,7 +125,7 @@ std::optional<std::string> readPasswordField(const ByteView& view, std::size_t o
     const auto field = view.bytes(offset, kPasswordReadSize);
     if (!field) return std::nullopt;
     const auto length = static_cast<std::uint8_t>((*field)[0]);
-    if (length > kPasswordCapacity) return std::nullopt;
+    if (length > kCredentialMaxLength) return std::nullopt;
     return std::string(field->substr(1, length));
 }
 
@@ -236,15 +236,15 @@ bool saveSettings(const std::filesystem::path& folder, const Settings& settings,
 
     // A password that does not fit would come back cut and fail the next login, so it is
     // not stored at all; with saving switched off no earlier password stays behind.
-    const bool storePassword = settings.savePassword && icqPassword.size() <= kPasswordCapacity;
+    const bool storePassword = settings.savePassword && icqPassword.size() <= kCredentialMaxLength;
     const std::string_view stored = storePassword ? icqPassword : std::string_view();
     image.putU8(kIcqPasswordOffset, static_cast<std::uint8_t>(stored.size()));
-    image.putField(kIcqPasswordOffset + 1, stored, kPasswordCapacity, kIcqPasswordMask);
+    image.putField(kIcqPasswordOffset + 1, stored, kCredentialMaxLength, kIcqPasswordMask);
 
     const auto putPassword = [&image](std::size_t offset, std::string_view password) {
-        password = password.substr(0, kPasswordCapacity);
+        password = password.substr(0, kCredentialMaxLength);
         image.putU8(offset, static_cast<std::uint8_t>(password.size()));
-        image.putField(offset + 1, password, kPasswordCapacity);
+        image.putField(offset + 1, password, kCredentialMaxLength);
     };
     putPassword(kAdminPasswordOffset, settings.adminPassword);
     putPassword(kModeratorPasswordOffset, settings.moderatorPassword);
@@ -292,10 +292,10 @@ StoredIcqPassword readStoredIcqPassword(const std::filesystem::path& folder) {
     StoredIcqPassword stored;
     stored.fileReachesPasswordField = view.holds(kIcqPasswordOffset + 1);
     // The field is bytes 8 to 39: a length byte and 31 scrambled characters.
-    const auto field = view.bytes(kIcqPasswordOffset, 1 + kPasswordCapacity);
+    const auto field = view.bytes(kIcqPasswordOffset, 1 + kCredentialMaxLength);
     if (!field) return stored;
     const auto length = static_cast<std::uint8_t>((*field)[0]);
-    if (length > kPasswordCapacity) return stored;
+    if (length > kCredentialMaxLength) return stored;
     for (char c : field->substr(1, length))
         stored.password.push_back(static_cast<char>(static_cast<std::uint8_t>(c) ^ kIcqPasswordMask));
     return stored;

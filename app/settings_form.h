@@ -13,8 +13,6 @@ namespace velmora {
 /// Longest bot text the dialog takes and the program keeps, in Windows-1251 bytes (a line
 /// break counts as CR LF).
 inline constexpr std::size_t kBotTextMaxLength = 1024;
-/// Longest chat password, in characters.
-inline constexpr std::size_t kChatPasswordMaxLength = 31;
 /// Longest text of the attempts field.
 inline constexpr std::size_t kAttemptsFieldMaxLength = 4;
 /// Longest text of the folder field (a longer name than options.dat holds is refused on OK).

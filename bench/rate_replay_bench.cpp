@@ -289,7 +289,8 @@ void runScenario(const Scenario& scenario) {
 
     const RateClassRecord& messageClass = kServerClasses[2];
     const bool fast = scenario.speed == ChatSpeed::Fast;
-    const std::uint32_t threshold = admissionThreshold(messageClass, fast ? 2 : 0);
+    const std::uint32_t threshold =
+        admissionThreshold(messageClass, fast ? SpeedMode::Fast : SpeedMode::Medium);
     const double most = static_cast<double>(mostAdmitted(threshold)) / kMinutes;
     const double perMinute = static_cast<double>(server.messages) / kMinutes;
     std::printf("%-7s %-5s %9.2f %8u %8llu %8llu %8llu %10.2f %7.2f %6s\n", scenario.name,
@@ -344,7 +345,7 @@ void BM_QueueCostPerPacket(benchmark::State& state) {
     if (messages) {
         limiter.setRateClass({3, 2, 0, 0, 0, 0, 6000, 6000, 0, 0});
         limiter.mapSnacToClass(4, 6, 3);
-        limiter.setSpeedMode(1); // threshold = clear level 0: always admitted
+        limiter.setSpeedMode(static_cast<SpeedMode>(1)); // threshold = clear level 0: always admitted
     }
     const auto frame = messageFrame("123456789");
     std::int64_t packets = 0;

@@ -12,6 +12,7 @@
 #include "chat/live_command_table.h"
 #include "common/console_port.h"
 #include "common/cp1251.h"
+#include "common/system_line.h"
 #include "contacts/contact_list.h"
 
 #include <algorithm>
@@ -145,7 +146,7 @@ bool ChatEngine::handleIncomingMessage(const std::string& senderUin, const std::
     Settings settings = m_services.settings.snapshot();
     if (!sender && settings.autoAuthorizeNewContacts) {
         m_services.session.sendAuthorizationGrant(senderUin);
-        m_services.console.writeConsole(fromUtf8(chat_texts::kAutoAuthorized), settings.saveSystemHistory);
+        writeSystemLine(m_services.console, settings, fromUtf8(chat_texts::kAutoAuthorized));
     }
     m_services.session.addContactToServerList(senderUin);
 

@@ -98,22 +98,7 @@ std::string CommandTable::commandAbout(std::uint16_t id) const {
     return entry ? entry->about : std::string();
 }
 
-void CommandTable::firstCommand() { m_cursor = 0; }
-
-bool CommandTable::nextCommand(std::uint16_t& id, bool& rights, std::string& name, std::string& about) {
-    if (m_cursor >= m_entries.size()) return false;
-    const auto& entry = m_entries[m_cursor++];
-    id = entry.id;
-    rights = entry.rights;
-    name = entry.name;
-    about = entry.about;
-    return true;
-}
-
-void CommandTable::clearTable() {
-    m_entries.clear();
-    m_cursor = 0;
-}
+void CommandTable::clearTable() { m_entries.clear(); }
 
 CommandTable copyTable(const CommandTable& source) {
     CommandTable copy;

@@ -68,13 +68,6 @@ class CommandTable {
     /// The entry's description; empty when no entry has the id.
     [[nodiscard]] std::string commandAbout(std::uint16_t id) const;
 
-    /// Moves the iteration cursor to the first entry.
-    void firstCommand();
-    /// Gives the entry under the cursor (without its param) and moves on; false after the
-    /// last entry. The cursor belongs to the table, so a table shared between threads is
-    /// read through `entries()` instead.
-    [[nodiscard]] bool nextCommand(std::uint16_t& id, bool& rights, std::string& name, std::string& about);
-
     /// Every entry in table order.
     [[nodiscard]] std::span<const CommandEntry> entries() const { return m_entries; }
     [[nodiscard]] bool empty() const { return m_entries.empty(); }
@@ -91,7 +84,6 @@ class CommandTable {
                                                  CommandEntry*& target);
 
     std::vector<CommandEntry> m_entries;
-    std::size_t m_cursor = 0;
 };
 
 /// A new table with a copy of every entry of `source`, in the same order.

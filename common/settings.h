@@ -3,6 +3,7 @@
 
 #include "common/cp1251.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -10,6 +11,10 @@
 #include <utility>
 
 namespace velmora {
+
+/// UINs and passwords (the ICQ password and both chat passwords) are kept in fields of 32
+/// bytes with a terminator: at most this many characters.
+inline constexpr std::size_t kCredentialMaxLength = 31;
 
 /// The chat speed in effect; where the flags disagree, slow wins over medium over fast.
 enum class ChatSpeed { Slow, Medium, Fast };

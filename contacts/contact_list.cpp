@@ -93,8 +93,6 @@ void ContactList::removeLocked(const Contact* contact) {
     if (!contact) return;
     const auto index = static_cast<std::size_t>(contact - m_contacts.data());
     m_contacts.erase(m_contacts.begin() + static_cast<std::ptrdiff_t>(index));
-    // Keep the shared walk on the contact it would have visited next.
-    if (index < m_cursor) --m_cursor;
     reindexLocked();
 }
 
@@ -257,17 +255,6 @@ bool ContactList::containsNick(const std::string& nick) const {
 std::vector<Contact> ContactList::snapshot() const {
     std::lock_guard lock(m_mutex);
     return m_contacts;
-}
-
-void ContactList::rewind() {
-    std::lock_guard lock(m_mutex);
-    m_cursor = 0;
-}
-
-std::optional<Contact> ContactList::next() {
-    std::lock_guard lock(m_mutex);
-    if (m_cursor >= m_contacts.size()) return std::nullopt;
-    return m_contacts[m_cursor++];
 }
 
 void ContactList::sortByNick() {

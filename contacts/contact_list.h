@@ -103,13 +103,8 @@ public:
     [[nodiscard]] bool containsUin(const std::string& uin) const;
     [[nodiscard]] bool containsNick(const std::string& nick) const;
 
-    /// Copies of all contacts in list order, taken in one step: the safe way to walk the list.
+    /// Copies of all contacts in list order, taken in one step: the way to walk the list.
     [[nodiscard]] std::vector<Contact> snapshot() const;
-    /// Starts the shared walk of `next` at the first contact.
-    void rewind();
-    /// The next contact of the shared walk, or nothing after the last. A contact removed
-    /// during the walk does not make it skip one; prefer `snapshot` where threads overlap.
-    [[nodiscard]] std::optional<Contact> next();
 
     /// Orders the contacts by the first character of the lower-cased nick (Windows-1251
     /// locale), as a signed byte, so Cyrillic sorts before digits and Latin letters; contacts
@@ -160,7 +155,6 @@ private:
     // Positions in m_contacts; exact because add and rename keep UINs and nicks unique.
     std::unordered_map<std::string, std::size_t> m_indexByUin;
     std::unordered_map<std::string, std::size_t> m_indexByNick;
-    std::size_t m_cursor = 0;
     std::uint16_t m_passwordAttemptLimit = kDefaultPasswordAttemptLimit;
     AccListFile m_accListFile;
 };

@@ -6,7 +6,6 @@
 // choose the settings, flags bit 0 makes the engine take every line instead of declining it.
 #include "common/settings.h"
 #include "contacts/contact_list.h"
-#include "oscar/messages/icbm_format.h"
 #include "oscar/messages/incoming_message.h"
 #include "oscar/messages/incoming_message_handler.h"
 #include "oscar/messages/message_sender.h"
@@ -14,6 +13,7 @@
 #include "oscar/session_ports.h"
 #include "oscar/session_state.h"
 #include "oscar/wire/flap.h"
+#include "oscar/wire/icbm_format.h"
 
 #include "contact_checks.h"
 #include "fuzz_support.h"

@@ -5,6 +5,7 @@
 #include "common/console_port.h"
 #include "common/cp1251.h"
 #include "common/settings.h"
+#include "common/system_line.h"
 #include "oscar/received_frame_queue.h"
 #include "oscar/session_state.h"
 #include "oscar/wire/flap.h"
@@ -100,9 +101,7 @@ FrameReader::Cut FrameReader::cutFrames(std::size_t& discardLeft) {
 }
 
 void FrameReader::writeSystemLine(const char* utf8Text) {
-    const bool toHistory =
-        m_settings.read([](const Settings& settings) { return settings.saveSystemHistory; });
-    m_console.writeConsole(cp1251::fromUtf8(utf8Text), toHistory);
+    velmora::writeSystemLine(m_console, m_settings, cp1251::fromUtf8(utf8Text));
 }
 
 } // namespace velmora

@@ -13,15 +13,6 @@ namespace velmora {
 // check before its length could be written wrongly into a packet that is sent.
 static_assert(kPacketCapacity <= 0xFFFF);
 
-namespace {
-
-// Windows-1251 text goes on the wire byte for byte.
-std::span<const std::uint8_t> asBytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-} // namespace
-
 OutgoingPacket::OutgoingPacket(PacketBuilder& builder, FlapChannel channel)
     : m_builder(&builder), m_size(kFlapHeaderSize) {
     auto header = std::span(builder.m_buffer).first<kFlapHeaderSize>();
@@ -47,67 +38,15 @@ OutgoingPacket& OutgoingPacket::operator=(OutgoingPacket&& other) noexcept {
     return *this;
 }
 
-std::span<std::uint8_t> OutgoingPacket::reserve(std::size_t n) {
-    if (!isSendable()) return {};
-    // Compared against the room left, so a huge n cannot wrap around.
-    if (n > kPacketCapacity - m_size) {
+void OutgoingPacket::appendBytes(std::span<const std::uint8_t> bytes) {
+    if (!isSendable()) return;
+    // Compared against the room left, so a huge size cannot wrap around.
+    if (bytes.size() > kPacketCapacity - m_size) {
         m_overflowed = true;
-        return {};
+        return;
     }
-    const auto bytes = std::span(m_builder->m_buffer).subspan(m_size, n);
-    m_size += n;
-    return bytes;
-}
-
-void OutgoingPacket::putSnacHeader(SnacId id, std::uint32_t requestId) {
-    putU16(id.family);
-    putU16(id.subtype);
-    putU16(0);
-    putU32(requestId);
-}
-
-void OutgoingPacket::putU8(std::uint8_t value) {
-    const auto bytes = reserve(1);
-    if (!bytes.empty()) bytes[0] = value;
-}
-
-void OutgoingPacket::putU16(std::uint16_t value) {
-    const auto bytes = reserve(2);
-    if (!bytes.empty()) writeU16Be(bytes.first<2>(), value);
-}
-
-void OutgoingPacket::putU32(std::uint32_t value) {
-    const auto bytes = reserve(4);
-    if (!bytes.empty()) writeU32Be(bytes.first<4>(), value);
-}
-
-void OutgoingPacket::putBytes(std::span<const std::uint8_t> bytes) {
-    const auto target = reserve(bytes.size());
-    if (target.size() == bytes.size()) std::ranges::copy(bytes, target.begin());
-}
-
-void OutgoingPacket::putBytes(std::string_view bytes) { putBytes(asBytes(bytes)); }
-
-void OutgoingPacket::putTlvU16(std::uint16_t type, std::uint16_t value) {
-    putU16(type);
-    putU16(2);
-    putU16(value);
-}
-
-void OutgoingPacket::putTlvU32(std::uint16_t type, std::uint32_t value) {
-    putU16(type);
-    putU16(4);
-    putU32(value);
-}
-
-void OutgoingPacket::putTlvBytes(std::uint16_t type, std::span<const std::uint8_t> bytes) {
-    putU16(type);
-    putU16(static_cast<std::uint16_t>(bytes.size()));
-    putBytes(bytes);
-}
-
-void OutgoingPacket::putTlvBytes(std::uint16_t type, std::string_view bytes) {
-    putTlvBytes(type, asBytes(bytes));
+    std::ranges::copy(bytes, std::span(m_builder->m_buffer).subspan(m_size).begin());
+    m_size += bytes.size();
 }
 
 std::span<const std::uint8_t> OutgoingPacket::frame() {

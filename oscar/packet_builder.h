@@ -4,12 +4,14 @@
 #include "common/binary_lock.h"
 #include "oscar/wire/flap.h"
 #include "oscar/wire/snac.h"
+#include "oscar/wire/wire_appends.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -25,10 +27,11 @@ inline constexpr std::chrono::milliseconds kPacketLockWait{5000};
 
 /// The one packet under construction. While open it holds the builder's packetLock, so the
 /// whole build is one critical section; sending it, or destroying it unsent on any path,
-/// releases the lock. Appends go big-endian behind what was written before. An append that
-/// would pass kPacketCapacity refuses the packet: nothing more is written and the send drops it.
-/// Use it from one thread at a time.
-class OutgoingPacket {
+/// releases the lock. Appends (`WireAppends`) go big-endian behind what was written before;
+/// the first append of a channel-2 packet is its SNAC header. An append that would pass
+/// kPacketCapacity refuses the packet: nothing more is written and the send drops it. Use it
+/// from one thread at a time.
+class OutgoingPacket : public WireAppends<OutgoingPacket> {
   public:
     /// A packet that was never begun: appends and sends do nothing.
     OutgoingPacket() = default;
@@ -42,22 +45,6 @@ class OutgoingPacket {
     [[nodiscard]] bool isOpen() const { return m_builder != nullptr; }
     explicit operator bool() const { return isOpen(); }
 
-    /// The 10-byte SNAC header with flags 0; the first append of a channel-2 packet.
-    void putSnacHeader(SnacId id, std::uint32_t requestId);
-    void putU8(std::uint8_t value);
-    void putU16(std::uint16_t value);
-    void putU32(std::uint32_t value);
-    /// The bytes as they are.
-    void putBytes(std::span<const std::uint8_t> bytes);
-    void putBytes(std::string_view bytes);
-    /// Type, length 2, value.
-    void putTlvU16(std::uint16_t type, std::uint16_t value);
-    /// Type, length 4, value.
-    void putTlvU32(std::uint16_t type, std::uint32_t value);
-    /// Type, length, the bytes as they are.
-    void putTlvBytes(std::uint16_t type, std::span<const std::uint8_t> bytes);
-    void putTlvBytes(std::uint16_t type, std::string_view bytes);
-
     /// Hands a copy of the packet to the sink's `enqueuePacket` and releases packetLock.
     /// False when nothing was handed over: the packet was not open, or it passed the capacity
     /// (the lock is released then too).
@@ -69,11 +56,12 @@ class OutgoingPacket {
 
   private:
     friend class PacketBuilder;
+    friend class WireAppends<OutgoingPacket>;
     OutgoingPacket(PacketBuilder& builder, FlapChannel channel);
 
-    /// The next `n` bytes of the buffer, or an empty span when the packet is closed, refused,
-    /// or would pass the capacity (which refuses it).
-    std::span<std::uint8_t> reserve(std::size_t n);
+    /// Copies `bytes` behind what was written; refuses the packet instead when they would pass
+    /// the capacity. Does nothing to a closed or refused packet.
+    void appendBytes(std::span<const std::uint8_t> bytes);
     /// The header and payload, with the payload length stamped in; only for a sendable packet.
     std::span<const std::uint8_t> frame();
     [[nodiscard]] bool isSendable() const { return isOpen() && !m_overflowed; }
@@ -108,5 +96,23 @@ class PacketBuilder {
     /// Shared by all packets: packetLock lets only one use it at a time.
     std::vector<std::uint8_t> m_buffer;
 };
+
+/// Begins one channel-2 packet, writes the SNAC header, lets `fill` append the SNAC data and
+/// sends it. Skipped when packetLock stays busy; a packet past the capacity is dropped. Either
+/// way the caller goes on as if it had been sent.
+template <typename Fill>
+void sendSnac(PacketBuilder& builder, Connection* connection, SnacId id, std::uint32_t requestId,
+              Fill&& fill) {
+    OutgoingPacket packet = builder.beginPacket(FlapChannel::SnacData);
+    if (!packet) return;
+    packet.putSnacHeader(id, requestId);
+    std::forward<Fill>(fill)(packet);
+    static_cast<void>(packet.sendPacket(connection));
+}
+
+/// A SNAC without data, sent the same way.
+inline void sendSnac(PacketBuilder& builder, Connection* connection, SnacId id, std::uint32_t requestId) {
+    sendSnac(builder, connection, id, requestId, [](OutgoingPacket&) {});
+}
 
 } // namespace velmora

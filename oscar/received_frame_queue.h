@@ -11,10 +11,6 @@
 
 namespace velmora {
 
-namespace test {
-class ReceivedFrameQueueTest;
-}
-
 /// How long a push or pop waits for the queue's lock.
 inline constexpr std::chrono::milliseconds kReceivedFrameLockWait{5000};
 
@@ -48,9 +44,10 @@ class ReceivedFrameQueue {
     /// Removes the head; empty when the queue is empty or its lock stays taken.
     [[nodiscard]] std::optional<ReceivedFrame> pop();
 
-  private:
-    friend class test::ReceivedFrameQueueTest; // holds the lock to show the time-outs
+    /// The queue's lock, for tests that hold it the way a stuck push or pop would.
+    [[nodiscard]] BinaryLock& lockForTesting() { return m_lock; }
 
+  private:
     const std::chrono::milliseconds m_lockWait;
     BinaryLock m_lock; ///< guards the two members below
     std::deque<ReceivedFrame> m_frames;

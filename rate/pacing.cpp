@@ -4,7 +4,10 @@
 #include "common/console_port.h"
 #include "common/cp1251.h"
 #include "common/settings.h"
+#include "common/system_line.h"
 #include "common/timer.h"
+#include "oscar/wire/rate_change_codes.h"
+#include "oscar/wire/snac_ids.h"
 #include "rate/rate_limiter.h"
 
 #include <array>
@@ -13,15 +16,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr std::uint16_t kSpeedModeMedium = 0;
-constexpr std::uint16_t kSpeedModeFast = 2;
-constexpr std::uint16_t kRateCleared = 4;
-/// A notice whose SNAC carries a prefix block reads as code 8; it is the slow-down notice.
-constexpr std::uint16_t kRateSlowDown = 8;
-constexpr std::uint16_t kRateWarning = 2;
-constexpr std::uint16_t kMessageFamily = 0x0004;
-constexpr std::uint16_t kMessageSubtype = 0x0006;
 
 /// Slow speed: the fewer members, the faster the pace; each row holds up to `maxMembers`.
 struct SlowRow {
@@ -67,7 +61,7 @@ void Pacing::recomputePacing() {
             m_values = PacingValues{};
         }
         // The timer keeps its interval: whoever changed the speed sets it afterwards.
-        m_limiter.setSpeedMode(speed == ChatSpeed::Fast ? kSpeedModeFast : kSpeedModeMedium);
+        m_limiter.setSpeedMode(speedModeOf(speed));
         return;
     }
     const PacingValues values = slowValues(m_memberCount());
@@ -89,15 +83,17 @@ void Pacing::onRateParameters(bool signOnInProgress, bool class3Announced) {
 void Pacing::onRateChange(std::uint16_t code, const RateClassRecord& record) {
     if (m_settings.read([](const Settings& s) { return s.chatSpeedSlow; })) {
         reactAtSlowSpeed(code, record);
-    } else if (code == kRateSlowDown &&
-               record.classId == m_limiter.classOfSnac(kMessageFamily, kMessageSubtype)) {
+    } else if (code == kRateChangeSlowDown &&
+               record.classId ==
+                   m_limiter.classOfSnac(kSnac_04_06_SendMessage.family, kSnac_04_06_SendMessage.subtype)) {
         m_limiter.clearClass3Boost();
     }
-    if (code == kRateWarning || code == kRateCleared || code == kRateSlowDown) m_limiter.setRateClass(record);
+    if (code == kRateChangeWarning || code == kRateChangeCleared || code == kRateChangeSlowDown)
+        m_limiter.setRateClass(record);
 }
 
 void Pacing::reactAtSlowSpeed(std::uint16_t code, const RateClassRecord& record) {
-    if (code == kRateCleared) {
+    if (code == kRateChangeCleared) {
         std::uint16_t interval = 0;
         {
             std::lock_guard lock(m_mutex);
@@ -107,7 +103,7 @@ void Pacing::reactAtSlowSpeed(std::uint16_t code, const RateClassRecord& record)
         m_senderTimer.start();
         m_senderTimer.setInterval(interval);
         writeSystemLine("Сервер сообщает о нормальной работе чата.");
-    } else if (code == kRateSlowDown) {
+    } else if (code == kRateChangeSlowDown) {
         slowDown(record);
     }
 }
@@ -146,8 +142,7 @@ void Pacing::slowDown(const RateClassRecord& record) {
 }
 
 void Pacing::writeSystemLine(const char* utf8Text) {
-    const bool toHistory = m_settings.read([](const Settings& s) { return s.saveSystemHistory; });
-    m_console.writeConsole(cp1251::fromUtf8(utf8Text), toHistory);
+    velmora::writeSystemLine(m_console, m_settings, cp1251::fromUtf8(utf8Text));
 }
 
 } // namespace velmora

@@ -25,7 +25,7 @@ std::uint32_t nextLevel(const RateClassRecord& rateClass, std::uint32_t level, s
     return std::min(averagedLevel(rateClass.windowSize, level, elapsedMs, multiplier), rateClass.maxLevel);
 }
 
-std::uint32_t admissionThreshold(const RateClassRecord& rateClass, std::uint16_t speedMode) {
+std::uint32_t admissionThreshold(const RateClassRecord& rateClass, SpeedMode speedMode) {
     // Saturating, so that an absurd announced level cannot wrap into a tiny threshold.
     const auto plusMargin = [](std::uint32_t level) {
         constexpr std::uint32_t kMargin = 50;
@@ -34,9 +34,9 @@ std::uint32_t admissionThreshold(const RateClassRecord& rateClass, std::uint16_t
                    : level + kMargin;
     };
     switch (speedMode) {
-    case 0:
+    case SpeedMode::Medium:
         return plusMargin(rateClass.clearLevel);
-    case 2:
+    case SpeedMode::Fast:
         return plusMargin(rateClass.alertLevel);
     default:
         return rateClass.clearLevel;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/settings.h"
+
 #include <cstdint>
 
 namespace velmora {
@@ -48,9 +50,21 @@ inline constexpr std::uint32_t kClass3BoostFactor = 4;
 [[nodiscard]] std::uint32_t nextLevel(const RateClassRecord& rateClass, std::uint32_t level,
                                       std::uint32_t elapsedMs, std::uint32_t multiplier);
 
-/// The level the admission test must stay above: `clearLevel` + 50 at medium speed (mode 0),
-/// `alertLevel` + 50 at fast speed (mode 2), `clearLevel` for any other mode.
-[[nodiscard]] std::uint32_t admissionThreshold(const RateClassRecord& rateClass, std::uint16_t speedMode);
+/// Which threshold the admission test uses. The numbers are the ones the program has always
+/// kept; a value outside the two named ones tests against the bare clear level.
+enum class SpeedMode : std::uint16_t {
+    Medium = 0, ///< also at slow speed, which leaves the pace to the sender timer
+    Fast = 2,
+};
+
+/// The mode of a chat speed: only fast speed has a mode of its own.
+[[nodiscard]] constexpr SpeedMode speedModeOf(ChatSpeed speed) {
+    return speed == ChatSpeed::Fast ? SpeedMode::Fast : SpeedMode::Medium;
+}
+
+/// The level the admission test must stay above: `clearLevel` + 50 at medium speed,
+/// `alertLevel` + 50 at fast speed, `clearLevel` for any other mode.
+[[nodiscard]] std::uint32_t admissionThreshold(const RateClassRecord& rateClass, SpeedMode speedMode);
 
 /// The outcome of one admission test.
 struct Admission {

@@ -3,6 +3,9 @@
 
 #include "common/clock.h"
 #include "common/settings.h"
+#include "oscar/wire/byte_reader.h"
+#include "oscar/wire/flap.h"
+#include "oscar/wire/snac.h"
 
 #include <algorithm>
 #include <mutex>
@@ -12,16 +15,6 @@ namespace velmora {
 namespace {
 
 constexpr std::uint16_t kBoostedClassId = 3;
-constexpr std::size_t kSnacFamilyOffset = 6;
-constexpr std::size_t kSnacSubtypeOffset = 8;
-
-std::uint32_t snacKey(std::uint16_t family, std::uint16_t subtype) {
-    return (std::uint32_t{family} << 16) | subtype;
-}
-
-std::uint16_t readU16(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return static_cast<std::uint16_t>((bytes[offset] << 8) | bytes[offset + 1]);
-}
 
 template <typename Classes> auto* findIn(Classes& classes, std::uint16_t classId) {
     const auto found = std::find_if(classes.begin(), classes.end(),
@@ -61,25 +54,30 @@ std::optional<RateClass> RateLimiter::rateClassState(std::uint16_t classId) cons
 
 void RateLimiter::mapSnacToClass(std::uint16_t family, std::uint16_t subtype, std::uint16_t classId) {
     std::lock_guard lock(m_classLock);
-    m_snacClasses[snacKey(family, subtype)] = classId;
+    m_snacClasses[SnacId{family, subtype}.key()] = classId;
 }
 
 std::uint16_t RateLimiter::classOfSnac(std::uint16_t family, std::uint16_t subtype) const {
     std::lock_guard lock(m_classLock);
     if (m_classes.empty()) return 0;
-    const auto found = m_snacClasses.find(snacKey(family, subtype));
+    const auto found = m_snacClasses.find(SnacId{family, subtype}.key());
     return found == m_snacClasses.end() ? 0 : found->second;
 }
 
 std::uint16_t RateLimiter::classOfPacket(std::span<const std::uint8_t> packet) const {
-    // The SNAC family and subtype follow the 6-byte FLAP header.
-    if (packet.size() < kSnacSubtypeOffset + 2) return 0;
-    return classOfSnac(readU16(packet, kSnacFamilyOffset), readU16(packet, kSnacSubtypeOffset));
+    // Only the family and subtype behind the FLAP header are needed, not the whole SNAC header.
+    ByteReader reader(packet);
+    if (!reader.skip(kFlapHeaderSize)) return 0;
+    const auto family = reader.readU16();
+    const auto subtype = reader.readU16();
+    // Failures are sticky: a missing family leaves no subtype either.
+    if (!subtype) return 0;
+    return classOfSnac(*family, *subtype);
 }
 
-void RateLimiter::setSpeedMode(std::uint16_t mode) { m_speedMode.store(mode); }
+void RateLimiter::setSpeedMode(SpeedMode mode) { m_speedMode.store(mode); }
 
-std::uint16_t RateLimiter::speedMode() const { return m_speedMode.load(); }
+SpeedMode RateLimiter::speedMode() const { return m_speedMode.load(); }
 
 void RateLimiter::resetProjection(std::uint16_t classId) {
     std::lock_guard lock(m_classLock);

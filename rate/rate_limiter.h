@@ -43,9 +43,9 @@ class RateLimiter {
     /// 0 for a frame too short to hold them.
     [[nodiscard]] std::uint16_t classOfPacket(std::span<const std::uint8_t> packet) const;
 
-    /// Chooses the admission threshold: 0 medium, 2 fast (see `admissionThreshold`).
-    void setSpeedMode(std::uint16_t mode);
-    [[nodiscard]] std::uint16_t speedMode() const;
+    /// Chooses the admission threshold (see `admissionThreshold`).
+    void setSpeedMode(SpeedMode mode);
+    [[nodiscard]] SpeedMode speedMode() const;
 
     /// Starts the admission projection of a class from its committed level and tick.
     void resetProjection(std::uint16_t classId);
@@ -74,10 +74,10 @@ class RateLimiter {
     mutable BinaryLock m_classLock;
     /// Class ids are unique: announcing a known id updates it in place.
     std::vector<RateClass> m_classes;
-    /// Key family << 16 | subtype. Replacing the class of a known pair answers exactly as
+    /// Key `SnacId::key`. Replacing the class of a known pair answers exactly as
     /// a newer entry hiding the older one would, without growing on every login.
     std::map<std::uint32_t, std::uint16_t> m_snacClasses;
-    std::atomic<std::uint16_t> m_speedMode{0};
+    std::atomic<SpeedMode> m_speedMode{SpeedMode::Medium};
     std::atomic<bool> m_class3Boost{false};
 };
 

@@ -3,6 +3,11 @@
 
 #include "common/clock.h"
 #include "common/connection.h"
+#include "oscar/wire/byte_order.h"
+#include "oscar/wire/byte_reader.h"
+#include "oscar/wire/flap.h"
+#include "oscar/wire/icbm_format.h"
+#include "oscar/wire/wire_text.h"
 #include "rate/rate_limiter.h"
 
 #include <algorithm>
@@ -13,18 +18,12 @@ namespace velmora {
 
 namespace {
 
-constexpr std::size_t kFlapHeaderBytes = 6;
-constexpr std::size_t kFlapSequenceOffset = 2;
-constexpr std::size_t kFlapLengthOffset = 4;
-/// The length byte of an outgoing message's screen-name field; the characters follow it.
-constexpr std::size_t kRecipientLengthOffset = 26;
 constexpr std::size_t kSentMessagesKept = 30;
 
 /// A copy of the frame as long as its header says, or nothing when it is not whole.
 std::optional<QueuedPacket> copyFrame(std::span<const std::uint8_t> bytes, Connection* connection) {
-    if (connection == nullptr || bytes.size() < kFlapHeaderBytes) return std::nullopt;
-    const std::size_t length =
-        kFlapHeaderBytes + ((std::size_t{bytes[kFlapLengthOffset]} << 8) | bytes[kFlapLengthOffset + 1]);
+    if (connection == nullptr || bytes.size() < kFlapHeaderSize) return std::nullopt;
+    const std::size_t length = kFlapHeaderSize + readU16Be(bytes.subspan<kFlapLengthOffset, 2>());
     // The header's length must fit in what the caller handed over.
     if (length > bytes.size()) return std::nullopt;
     QueuedPacket packet;
@@ -35,12 +34,10 @@ std::optional<QueuedPacket> copyFrame(std::span<const std::uint8_t> bytes, Conne
 
 /// The screen-name field, or empty when the frame does not hold all of it.
 std::string recipientField(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() <= kRecipientLengthOffset) return {};
-    const std::size_t first = kRecipientLengthOffset + 1;
-    const std::size_t length = bytes[kRecipientLengthOffset];
-    if (length > bytes.size() - first) return {};
-    return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(first),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(first + length));
+    ByteReader reader(bytes);
+    if (!reader.skip(kIcbmRecipientLengthOffset)) return {};
+    const auto name = reader.readU8Prefixed();
+    return name ? std::string(asText(*name)) : std::string();
 }
 
 /// The value of the leading decimal digits, saturating instead of overflowing; 0 if none.
@@ -153,8 +150,7 @@ SendQueue::HeadCheck SendQueue::checkHeadRecipient(std::unique_lock<BinaryLock>&
 
 void SendQueue::moveHeadIntoBurst(std::uint16_t classId) {
     QueuedPacket& head = m_queue.front();
-    head.bytes[kFlapSequenceOffset] = static_cast<std::uint8_t>(m_flapSequence >> 8);
-    head.bytes[kFlapSequenceOffset + 1] = static_cast<std::uint8_t>(m_flapSequence);
+    writeU16Be(std::span(head.bytes).subspan<kFlapSequenceOffset, 2>(), m_flapSequence);
     ++m_flapSequence; // wraps from 65535 to 0
     if (head.checkMember) {
         m_sentMessages.push_back({head.destinationNumber, head.requestId});

@@ -2,18 +2,16 @@
 #include "app/dialogs/dialog_services.h"
 
 #include "common/console_port.h"
+#include "common/membership_change.h"
 #include "common/settings.h"
+#include "common/system_line.h"
 
 namespace velmora {
 
-void DialogServices::membershipChanged() const {
-    console.refreshMemberPanel();
-    if (recomputePacing) recomputePacing();
-}
+void DialogServices::membershipChanged() const { followMembershipChange(console, recomputePacing); }
 
 void DialogServices::writeSystemLine(const std::string& text) const {
-    const bool toHistory = settings.read([](const Settings& s) { return s.saveSystemHistory; });
-    console.writeConsole(text, toHistory);
+    velmora::writeSystemLine(console, settings, text);
 }
 
 } // namespace velmora

@@ -52,8 +52,6 @@ constexpr const char* kHelp =
 constexpr std::string_view kAdminPasswordOption = "--admin-password";
 constexpr std::string_view kModeratorPasswordOption = "--moderator-password";
 constexpr std::array<std::string_view, 2> kValueOptions{kAdminPasswordOption, kModeratorPasswordOption};
-// The fields of options.dat hold 31 characters each.
-constexpr std::size_t kPasswordFieldCapacity = 31;
 
 /// The chat password given with `option`, in Windows-1251; nothing when it was not given.
 std::optional<std::string> chatPassword(const velmora::ProgramOptions& options, std::string_view option) {
@@ -65,7 +63,7 @@ std::optional<std::string> chatPassword(const velmora::ProgramOptions& options, 
 /// Why a chat password cannot be used; empty when it can. The chat takes the first word
 /// after /login, so a password with a space or a line break could never be typed there.
 std::string chatPasswordProblem(const std::string& password) {
-    if (password.size() > kPasswordFieldCapacity) return "holds at most 31 characters";
+    if (password.size() > kCredentialMaxLength) return "holds at most 31 characters";
     if (password.find_first_of(" \r\n") != std::string::npos) return "must be one word, without spaces";
     return {};
 }
@@ -137,7 +135,7 @@ int main(int argc, char** argv) {
         static_cast<void>(account.load(folder));
         const std::string uin = utf8ToCp1251(args[0]);
         const std::string password = utf8ToCp1251(args[1]);
-        if (password.size() > kPasswordFieldCapacity) {
+        if (password.size() > kCredentialMaxLength) {
             std::fprintf(stderr, "the password field of options.dat holds at most 31 characters\n");
             return exit_status::kAccountData;
         }

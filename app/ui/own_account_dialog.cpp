@@ -3,6 +3,7 @@
 
 #include "app/qt_platform/text_codec.h"
 #include "app/ui/core_host.h"
+#include "common/settings.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -12,8 +13,8 @@
 namespace velmora {
 namespace {
 
-/// The fields of the dialog take what a UIN, an ICQ password and a nick may be at most.
-constexpr int kFieldMaxLength = 31;
+/// The UIN, password and nick fields take as many characters as a credential field holds.
+constexpr int kFieldMaxLength = static_cast<int>(kCredentialMaxLength);
 
 QLineEdit* field(QWidget* parent, const char* name, const std::string& cp1251) {
     auto* edit = new QLineEdit(fromCp1251(cp1251), parent);

@@ -169,8 +169,8 @@ QWidget* SettingsDialog::buildGeneralPage() {
 
 QWidget* SettingsDialog::buildAdministrationPage() {
     auto* page = new QWidget(this);
-    m_adminPassword = lineField("adminPasswordField", static_cast<int>(kChatPasswordMaxLength), page);
-    m_moderatorPassword = lineField("moderatorPasswordField", static_cast<int>(kChatPasswordMaxLength), page);
+    m_adminPassword = lineField("adminPasswordField", static_cast<int>(kCredentialMaxLength), page);
+    m_moderatorPassword = lineField("moderatorPasswordField", static_cast<int>(kCredentialMaxLength), page);
     for (QLineEdit* field : {m_adminPassword, m_moderatorPassword}) field->setEchoMode(QLineEdit::Password);
     m_attempts = lineField("attemptsField", static_cast<int>(kAttemptsFieldMaxLength), page);
     m_attempts->setFixedWidth(60);

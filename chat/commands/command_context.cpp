@@ -2,6 +2,7 @@
 #include "chat/commands/command_context.h"
 
 #include "common/console_port.h"
+#include "common/membership_change.h"
 #include "oscar/session_ports.h"
 
 #include <utility>
@@ -34,8 +35,7 @@ void CommandContext::sendTo(const std::string& uin, const std::string& text) con
 }
 
 void CommandContext::membershipChanged() const {
-    m_services.console.refreshMemberPanel();
-    if (m_services.recomputePacing) m_services.recomputePacing();
+    followMembershipChange(m_services.console, m_services.recomputePacing);
 }
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "chat/chat_texts.h"
 #include "chat/commands/command_context.h"
 #include "common/cp1251.h"
+#include "common/settings.h"
 #include "contacts/contact_list.h"
 
 #include <cstddef>
@@ -18,8 +19,6 @@ namespace texts = chat_texts;
 
 // Login nicks stay within 7 characters: the base and at most two digits.
 constexpr int kLastNickNumber = 99;
-// The password fields hold 31 characters and a terminator.
-constexpr std::size_t kMaxPasswordLength = 31;
 
 enum class Role { Admin, Moderator };
 
@@ -72,7 +71,7 @@ void setPassword(const CommandContext& line, std::string Settings::*field, std::
         line.reply(fromUtf8(texts::kUsage) + line.word() + fromUtf8(texts::kPasswordHint));
         return;
     }
-    const std::string password = line.arg().substr(0, kMaxPasswordLength);
+    const std::string password = line.arg().substr(0, kCredentialMaxLength);
     line.updateSettings([&](Settings& settings) { settings.*field = password; });
     line.notify(fromUtf8(notice) + password);
 }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "oscar/messages/incoming_message.h"
 
-#include "oscar/messages/icbm_format.h"
 #include "oscar/messages/ucs2_text.h"
+#include "oscar/wire/icbm_format.h"
 #include "oscar/wire/snac.h"
 #include "oscar/wire/tlv.h"
 #include "oscar/wire/unicode_text.h"
+#include "oscar/wire/wire_text.h"
 
 #include <algorithm>
 #include <string_view>
@@ -17,10 +18,6 @@ namespace {
 constexpr std::size_t kWarningLevelSize = 2;
 /// TLV 5 value: sender UIN (uint32), type, flags, then the text length.
 constexpr std::size_t kTypedSenderSize = 4;
-
-std::string_view asText(std::span<const std::uint8_t> bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
 
 /// Every text fragment inside one TLV 2 value. A fragment whose length runs past the value
 /// ends the walk; one too short for its character-set header holds no text.

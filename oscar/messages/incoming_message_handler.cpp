@@ -5,12 +5,13 @@
 #include "common/console_port.h"
 #include "common/cp1251.h"
 #include "common/settings.h"
+#include "common/system_line.h"
 #include "contacts/contact_list.h"
-#include "oscar/messages/icbm_format.h"
 #include "oscar/messages/incoming_message.h"
 #include "oscar/messages/message_sender.h"
 #include "oscar/session_ports.h"
 #include "oscar/session_state.h"
+#include "oscar/wire/icbm_format.h"
 #include "oscar/wire/request_ids.h"
 
 #include <algorithm>
@@ -160,7 +161,7 @@ void IncomingMessageHandler::writeChatLine(const std::string& text, const Settin
 }
 
 void IncomingMessageHandler::writeSystemLine(const std::string& text, const Settings& settings) {
-    m_console.writeConsole(text, settings.saveSystemHistory);
+    velmora::writeSystemLine(m_console, settings, text);
 }
 
 } // namespace velmora

@@ -2,10 +2,10 @@
 #include "oscar/messages/message_sender.h"
 
 #include "contacts/contact_list.h"
-#include "oscar/messages/icbm_format.h"
 #include "oscar/messages/message_split.h"
 #include "oscar/packet_builder.h"
 #include "oscar/session_state.h"
+#include "oscar/wire/icbm_format.h"
 #include "oscar/wire/snac_ids.h"
 
 #include <limits>
@@ -31,9 +31,8 @@ constexpr std::uint16_t kNoReasonText = 0;
 
 // Every piece of text must fit one packet with the longest screen name, so a message is never
 // refused for its size after the text was split.
-constexpr std::size_t kLargestMessagePacket = kFlapHeaderSize + kSnacHeaderSize + kIcbmCookieSize + 2 + 1 +
-                                              kMaxScreenNameBytes + 4 + kMessageDataOverhead +
-                                              kMaxMessageTextBytes;
+constexpr std::size_t kLargestMessagePacket =
+    kIcbmRecipientLengthOffset + 1 + kMaxScreenNameBytes + 4 + kMessageDataOverhead + kMaxMessageTextBytes;
 static_assert(kLargestMessagePacket <= kPacketCapacity);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "oscar/roster/roster_holder.h"
 #include "oscar/wire/tlv.h"
 #include "oscar/wire/unicode_text.h"
+#include "oscar/wire/wire_text.h"
 
 #include <string>
 #include <string_view>
@@ -20,10 +21,6 @@ constexpr int kFirstAliasSuffix = 2;
 constexpr int kLastAliasSuffix = 4999;
 constexpr int kLastNoNameSuffix = 5000;
 constexpr std::string_view kNoNamePrefix = "NoName";
-
-std::string_view asText(std::span<const std::uint8_t> bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
 
 // The first TLV 0x0131 whose value decodes to a text; the walk stops at a malformed element.
 std::string aliasFrom(TlvRun tlvs) {

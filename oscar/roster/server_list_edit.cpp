@@ -27,17 +27,6 @@ struct EditPlan {
     std::vector<std::uint16_t> memberIds; ///< of the group, after the new item joined it
 };
 
-// Begins, fills and sends one SNAC packet; skipped when packetLock cannot be had.
-template <typename Fill>
-void sendSnac(PacketBuilder& packets, Connection* connection, SnacId id, std::uint32_t requestId, Fill fill) {
-    OutgoingPacket packet = packets.beginPacket(FlapChannel::SnacData);
-    if (!packet) return;
-    packet.putSnacHeader(id, requestId);
-    fill(packet);
-    // A packet past the capacity is dropped; the edit goes on without it, as after a lock time-out.
-    static_cast<void>(packet.sendPacket(connection));
-}
-
 // The fixed part of an item record; `tlvLength` bytes of TLVs follow it.
 void putItemRecord(OutgoingPacket& packet, std::string_view name, std::uint16_t groupId, std::uint16_t itemId,
                    std::uint16_t type, std::uint16_t tlvLength) {
@@ -66,7 +55,8 @@ void addContactToServerList(const std::string& uin, Connection* connection, cons
     }));
     if (!plan || (!plan->group.created && !plan->item.created)) return;
 
-    sendSnac(packets, connection, kSnac_13_11_BeginEdit, kRequestId_13_11_BeginEdit, [](OutgoingPacket&) {});
+    // A packet that cannot be sent is skipped; the edit goes on without it.
+    sendSnac(packets, connection, kSnac_13_11_BeginEdit, kRequestId_13_11_BeginEdit);
     if (plan->group.created) {
         sendSnac(packets, connection, kSnac_13_08_AddItem, kRequestId_13_08_AddGroup,
                  [&](OutgoingPacket& packet) {
@@ -97,7 +87,7 @@ void addContactToServerList(const std::string& uin, Connection* connection, cons
                      });
         }
     }
-    sendSnac(packets, connection, kSnac_13_12_EndEdit, kRequestId_13_12_EndEdit, [](OutgoingPacket&) {});
+    sendSnac(packets, connection, kSnac_13_12_EndEdit, kRequestId_13_12_EndEdit);
 }
 
 } // namespace velmora

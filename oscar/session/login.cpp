@@ -5,6 +5,7 @@
 #include "oscar/wire/byte_reader.h"
 #include "oscar/wire/password_roasting.h"
 #include "oscar/wire/tlv.h"
+#include "oscar/wire/wire_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -38,10 +39,6 @@ constexpr std::uint16_t kTlvError = 0x0008;
 constexpr std::uint16_t kTlvDisconnectReason = 0x0009;
 /// TLV 9 reason: the UIN signed on from another client.
 constexpr std::uint16_t kReasonSignedOnElsewhere = 1;
-
-std::string_view asText(std::span<const std::uint8_t> bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
 
 struct BosTarget {
     std::string host;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "common/settings.h"
 #include "oscar/packet_builder.h"
 
 #include <cstddef>
@@ -23,8 +24,6 @@ struct LoginServer {
     std::uint16_t port = 5190;
 };
 
-/// The UIN and the password travel in buffers of 32 bytes: at most 31 characters are used.
-inline constexpr std::size_t kCredentialMaxLength = 31;
 /// The login server's cookie; the BOS connection always presents exactly this many bytes.
 inline constexpr std::size_t kAuthCookieSize = 256;
 /// The BOS address ("host:port") arrives into a 48-byte buffer: 47 characters at most.

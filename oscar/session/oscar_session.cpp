@@ -4,6 +4,7 @@
 #include "common/console_port.h"
 #include "common/cp1251.h"
 #include "common/settings.h"
+#include "common/system_line.h"
 #include "common/timer.h"
 #include "contacts/contact_list.h"
 #include "oscar/received_frame.h"
@@ -288,7 +289,7 @@ void OscarSession::connectToServer(const std::string& host, std::uint16_t port) 
 }
 
 void OscarSession::writeSystemLine(const std::string& text) {
-    m_console.writeConsole(text, m_settings.read([](const Settings& s) { return s.saveSystemHistory; }));
+    velmora::writeSystemLine(m_console, m_settings, text);
 }
 
 void OscarSession::writeChatLine(const std::string& text) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "oscar/wire/byte_reader.h"
+#include "oscar/wire/rate_change_codes.h"
 #include "rate/rate_class.h"
 
 #include <cstddef>
@@ -40,13 +41,6 @@ struct RateInfo {
 /// then groups (class id, pair count, pairs) to the end. Counts from the wire are never
 /// trusted beyond the bytes that are there, so a huge count costs nothing.
 [[nodiscard]] RateInfo parseRateInfo(ByteReader data);
-
-/// Notice codes of 01,0A that carry a class record.
-inline constexpr std::uint16_t kRateChangeWarning = 2;
-inline constexpr std::uint16_t kRateChangeCleared = 4;
-/// A notice whose SNAC starts with a flags block (8 bytes of it read as the code): its record
-/// sits ten bytes further on.
-inline constexpr std::uint16_t kRateChangeSlowDown = 8;
 
 /// A rate-change notice (SNAC 01,0A) that carries a class record.
 struct RateChange {

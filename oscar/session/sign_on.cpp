@@ -48,13 +48,6 @@ constexpr std::uint16_t kTlvStatus = 0x0006;
 /// Online, with the "direct connections need authorization" flag the program always set.
 constexpr std::uint32_t kStatusOnline = 0x10000020;
 
-void sendEmptySnac(PacketBuilder& builder, Connection* connection, SnacId id) {
-    auto packet = builder.beginPacket(FlapChannel::SnacData);
-    if (!packet) return;
-    packet.putSnacHeader(id, kRequestIdDefault);
-    (void)packet.sendPacket(connection);
-}
-
 } // namespace
 
 std::vector<std::uint16_t> familyVersionWords(std::span<const std::uint8_t> serverFamilies) {
@@ -71,42 +64,33 @@ std::vector<std::uint16_t> familyVersionWords(std::span<const std::uint8_t> serv
 void sendFamilyVersions(PacketBuilder& builder, Connection* connection,
                         std::span<const std::uint8_t> serverFamilies) {
     const std::vector<std::uint16_t> words = familyVersionWords(serverFamilies);
-    auto packet = builder.beginPacket(FlapChannel::SnacData);
-    if (!packet) return;
-    packet.putSnacHeader(kSnac_01_17_FamilyVersions, kRequestIdDefault);
     // A list of absurd length overflows the packet, which is then refused, not cut.
-    for (const std::uint16_t word : words)
-        packet.putU16(word);
-    (void)packet.sendPacket(connection);
+    sendSnac(builder, connection, kSnac_01_17_FamilyVersions, kRequestIdDefault, [&](OutgoingPacket& packet) {
+        for (const std::uint16_t word : words)
+            packet.putU16(word);
+    });
 }
 
 void sendSignOnRequests(PacketBuilder& builder, Connection* connection) {
-    sendEmptySnac(builder, connection, kSnac_01_06_RateInfoRequest);
-    sendEmptySnac(builder, connection, kSnac_13_04_RequestList);
+    sendSnac(builder, connection, kSnac_01_06_RateInfoRequest, kRequestIdDefault);
+    sendSnac(builder, connection, kSnac_13_04_RequestList, kRequestIdDefault);
 }
 
 void sendSignOnCompletion(PacketBuilder& builder, Connection* connection) {
-    if (auto packet = builder.beginPacket(FlapChannel::SnacData)) {
-        packet.putSnacHeader(kSnac_13_07_ActivateList, kRequestIdDefault);
+    sendSnac(builder, connection, kSnac_13_07_ActivateList, kRequestIdDefault, [](OutgoingPacket& packet) {
         packet.putU32(0);
         packet.putU16(0);
-        (void)packet.sendPacket(connection);
-    }
-    if (auto packet = builder.beginPacket(FlapChannel::SnacData)) {
-        packet.putSnacHeader(kSnac_01_1E_SetStatus, kRequestIdDefault);
-        packet.putTlvU32(kTlvStatus, kStatusOnline);
-        (void)packet.sendPacket(connection);
-    }
-    if (auto packet = builder.beginPacket(FlapChannel::SnacData)) {
-        packet.putSnacHeader(kSnac_01_02_ClientReady, kRequestIdDefault);
+    });
+    sendSnac(builder, connection, kSnac_01_1E_SetStatus, kRequestIdDefault,
+             [](OutgoingPacket& packet) { packet.putTlvU32(kTlvStatus, kStatusOnline); });
+    sendSnac(builder, connection, kSnac_01_02_ClientReady, kRequestIdDefault, [](OutgoingPacket& packet) {
         for (const ClientReadyEntry& entry : kClientReady) {
             packet.putU16(entry.family);
             packet.putU16(entry.version);
             packet.putU16(kToolId);
             packet.putU16(kToolVersion);
         }
-        (void)packet.sendPacket(connection);
-    }
+    });
 }
 
 } // namespace velmora

@@ -3,7 +3,9 @@
 
 #include "common/console_port.h"
 #include "common/cp1251.h"
+#include "common/membership_change.h"
 #include "common/settings.h"
+#include "common/system_line.h"
 #include "contacts/contact_list.h"
 #include "oscar/session/rate_info.h"
 #include "oscar/session/snac_error_text.h"
@@ -248,12 +250,11 @@ void SnacDispatcher::onUnknownFamily(std::uint16_t family, std::uint16_t subtype
 }
 
 void SnacDispatcher::memberLeft() {
-    m_console.refreshMemberPanel();
-    m_pacing.recomputePacing();
+    followMembershipChange(m_console, [this] { m_pacing.recomputePacing(); });
 }
 
 void SnacDispatcher::writeSystemLine(const std::string& text) {
-    m_console.writeConsole(text, m_settings.read([](const Settings& s) { return s.saveSystemHistory; }));
+    velmora::writeSystemLine(m_console, m_settings, text);
 }
 
 } // namespace velmora

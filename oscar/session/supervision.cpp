@@ -4,6 +4,7 @@
 #include "common/console_port.h"
 #include "common/cp1251.h"
 #include "common/settings.h"
+#include "common/system_line.h"
 #include "common/timer.h"
 #include "oscar/packet_builder.h"
 #include "oscar/session/connect_button.h"
@@ -210,7 +211,7 @@ void Supervision::armTimeout(Wait wait, std::uint32_t seconds) {
 }
 
 void Supervision::writeSystemLine(const std::string& text) {
-    m_console.writeConsole(text, m_settings.read([](const Settings& s) { return s.saveSystemHistory; }));
+    velmora::writeSystemLine(m_console, m_settings, text);
 }
 
 } // namespace velmora

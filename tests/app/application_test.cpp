@@ -323,10 +323,11 @@ TEST_F(ApplicationTest, TogglesFlipTheSettings) {
 TEST_F(ApplicationTest, StartUpSpeedIsTheSpeedInEffectWhenTheFlagsDisagree) {
     struct Case {
         bool slow, medium, fast;
-        std::uint16_t speedMode;
+        SpeedMode speedMode;
     };
-    for (const Case& c : {Case{false, true, true, 0}, Case{false, false, true, 2}, Case{true, false, true, 0},
-                          Case{false, true, false, 0}}) {
+    for (const Case& c :
+         {Case{false, true, true, SpeedMode::Medium}, Case{false, false, true, SpeedMode::Fast},
+          Case{true, false, true, SpeedMode::Medium}, Case{false, true, false, SpeedMode::Medium}}) {
         Settings stored;
         stored.chatSpeedSlow = c.slow;
         stored.chatSpeedMedium = c.medium;

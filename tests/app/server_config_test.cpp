@@ -24,7 +24,7 @@ TEST(ServerConfig, ReadsHostAndPortAndKeepsDefaultsForWhatIsMissingOrInvalid) {
     for (const Case& c : cases) {
         test::TempDir dir;
         if (c.file) dir.write("Server.ini", c.file);
-        const ServerConfig config = loadServerConfig(dir.path());
+        const LoginServer config = loadServerConfig(dir.path());
         EXPECT_EQ(config.host, c.host) << (c.file ? c.file : "no file");
         EXPECT_EQ(config.port, c.port) << (c.file ? c.file : "no file");
     }

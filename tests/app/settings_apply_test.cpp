@@ -133,7 +133,7 @@ TEST_F(SettingsApplyTest, SpeedIsAppliedAndPacedAtOnce) {
     form.values.chatSpeedFast = true;
     ASSERT_FALSE(apply(form).stop);
     EXPECT_EQ(senderTimer.interval(), 1000u);
-    EXPECT_EQ(limiter.speedMode(), 2);
+    EXPECT_EQ(limiter.speedMode(), SpeedMode::Fast);
     EXPECT_TRUE(settings.snapshot().chatSpeedFast);
     EXPECT_FALSE(settings.snapshot().chatSpeedSlow);
 }

@@ -175,22 +175,6 @@ TEST(CommandTable, RightsAndLookups) {
     EXPECT_EQ(table.findCommand("/chat"), 0);
 }
 
-TEST(CommandTable, IterationGivesEveryEntryInOrderAndRestarts) {
-    CommandTable table = threeCommands();
-    ASSERT_EQ(table.setCommandRights(2, true), R::Done);
-    for (int round = 0; round < 2; ++round) {
-        table.firstCommand();
-        std::vector<CommandEntry> seen;
-        CommandEntry e;
-        while (seen.size() < 10 && table.nextCommand(e.id, e.rights, e.name, e.about))
-            seen.push_back(e);
-        EXPECT_EQ(seen, (std::vector<CommandEntry>{{1, false, "/in", "", "a1"},
-                                                   {2, true, "/out", "", "a2"},
-                                                   {3, false, "/chat", "", "a3"}}));
-        EXPECT_FALSE(table.nextCommand(e.id, e.rights, e.name, e.about));
-    }
-}
-
 TEST(CommandTable, CopyIsDeepAndInOrder) {
     CommandTable source = threeCommands();
     ASSERT_EQ(source.setCommandRights(1, true), R::Done);

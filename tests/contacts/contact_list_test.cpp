@@ -189,20 +189,14 @@ TEST_F(ContactListTest, SortKeepsOrderWithinOneFirstLetterAndPutsCyrillicFirst) 
     EXPECT_EQ(m_list.nickOf("102"), vasya);
 }
 
-TEST_F(ContactListTest, TheSharedWalkSurvivesARemoval) {
+TEST_F(ContactListTest, RemovalByNickOrUinKeepsTheOthersInOrder) {
     for (const char* nick : {"a", "b", "c", "d"})
         ASSERT_EQ(m_list.add(std::string(1, static_cast<char>(nick[0] - 'a' + '1')), nick), AddResult::Added);
-    m_list.rewind();
-    ASSERT_EQ(m_list.next()->nick, "a");
-    ASSERT_EQ(m_list.next()->nick, "b");
-    m_list.removeByNick("a"); // before the cursor
-    EXPECT_EQ(m_list.next()->nick, "c");
-    m_list.removeByUin("4"); // after the cursor
-    EXPECT_FALSE(m_list.next().has_value());
+    m_list.removeByNick("a");  // the first
+    m_list.removeByUin("4");   // the last
     m_list.removeByUin("999"); // nobody: nothing happens
     EXPECT_EQ(nicks(), (std::vector<std::string>{"b", "c"}));
-    m_list.rewind();
-    EXPECT_EQ(m_list.next()->uin, "2");
+    EXPECT_EQ(m_list.snapshot().front().uin, "2");
 }
 
 } // namespace

@@ -32,9 +32,6 @@ TEST(ContactListThreads, TwoThreadsChangeWalkAndStoreAtOnce) {
             static_cast<void>(list.setBannedByNick(nick, i % 7 == 0));
             static_cast<void>(list.registerBadPassword(uin));
             static_cast<void>(list.snapshot());
-            list.rewind();
-            while (list.next()) {
-            }
             if (i % 10 == 0) static_cast<void>(list.storeContact(uin, nick));
             if (i % 50 == 25) static_cast<void>(list.eraseContact(uin, ""));
             if (i % 60 == 30) list.sortByNick();

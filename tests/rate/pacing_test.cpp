@@ -60,10 +60,10 @@ TEST(Pacing, MediumAndFastUseFixedValuesAndChooseTheAdmissionMode) {
         test::RateRig rig(0x10000, s);
         addMembers(rig, 10);
         rig.timer.setInterval(6000);
-        rig.limiter.setSpeedMode(7);
+        rig.limiter.setSpeedMode(static_cast<SpeedMode>(7));
         rig.pacing.recomputePacing();
         EXPECT_EQ(rig.pacing.values(), PacingValues{});
-        EXPECT_EQ(rig.limiter.speedMode(), fast ? 2 : 0);
+        EXPECT_EQ(rig.limiter.speedMode(), fast ? SpeedMode::Fast : SpeedMode::Medium);
         EXPECT_EQ(rig.timer.interval(), 6000u) << "the caller sets the interval afterwards";
     }
 }

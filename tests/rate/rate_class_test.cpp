@@ -50,11 +50,11 @@ TEST(AdmissionThreshold, DependsOnTheSpeedMode) {
     RateClassRecord record;
     record.clearLevel = 3000;
     record.alertLevel = 2500;
-    EXPECT_EQ(admissionThreshold(record, 0), 3050u); // medium: clear + 50
-    EXPECT_EQ(admissionThreshold(record, 2), 2550u); // fast: alert + 50
-    EXPECT_EQ(admissionThreshold(record, 1), 3000u); // anything else: clear
+    EXPECT_EQ(admissionThreshold(record, SpeedMode::Medium), 3050u);         // medium: clear + 50
+    EXPECT_EQ(admissionThreshold(record, SpeedMode::Fast), 2550u);           // fast: alert + 50
+    EXPECT_EQ(admissionThreshold(record, static_cast<SpeedMode>(1)), 3000u); // anything else: clear
     record.clearLevel = kMax32 - 10;
-    EXPECT_EQ(admissionThreshold(record, 0), kMax32); // saturates instead of wrapping to 39
+    EXPECT_EQ(admissionThreshold(record, SpeedMode::Medium), kMax32); // saturates instead of wrapping to 39
 }
 
 /// W 8, clear 3000, alert 2500, max 6000: the class of the worked example.

@@ -44,7 +44,7 @@ TEST_F(RateLimiterTest, WorkedExampleAdmitsTwoAtMediumAndThreeAtFast) {
     EXPECT_EQ(limiter.sendAllowance(2), 2); // 3550, 3106 above 3050
     EXPECT_EQ(limiter.rateClassState(2)->projectedLevel, 3550u);
 
-    limiter.setSpeedMode(2);
+    limiter.setSpeedMode(SpeedMode::Fast);
     limiter.resetProjection(2);
     EXPECT_EQ(limiter.sendAllowance(2), 3); // 3550, 3106, 2717 above 2550
 }

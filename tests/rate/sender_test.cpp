@@ -167,7 +167,7 @@ TEST(Sender, ConcurrentProducersAndTheWorkerLoseNothingAndKeepOrder) {
     const RateClassRecord open{3, 2, 0, 0, 0, 0, 6000, 6000, 0, 0};
     rig.limiter.setRateClass(open);
     rig.limiter.mapSnacToClass(4, 6, 3);
-    rig.limiter.setSpeedMode(1);
+    rig.limiter.setSpeedMode(static_cast<SpeedMode>(1));
     const std::uint16_t first = rig.queue.flapSequence();
 
     std::atomic<int> producersDone{0};

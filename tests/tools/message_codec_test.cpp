@@ -16,13 +16,13 @@ constexpr std::array<std::uint8_t, 8> kCookie{1, 2, 3, 4, 5, 6, 7, 8};
 /// The data of a 04,07 from 12345 on channel 1 whose TLV 2 holds `fragments`.
 std::vector<std::uint8_t> incomingText(std::span<const std::uint8_t> fragments) {
     PayloadWriter out;
-    out.bytes(kCookie);
-    out.u16(1);
-    out.screenName("12345");
-    out.u16(0);
-    out.u16(1);
-    out.tlvU16(0x0001, 0x0050);
-    out.tlv(0x0002, fragments);
+    out.putBytes(kCookie);
+    out.putU16(1);
+    out.putScreenName("12345");
+    out.putU16(0);
+    out.putU16(1);
+    out.putTlvU16(0x0001, 0x0050);
+    out.putTlvBytes(0x0002, fragments);
     return out.take();
 }
 
@@ -35,14 +35,14 @@ TEST(MessageCodec, Ucs2CyrillicArrivesAsWindows1251) {
     const std::vector<std::uint8_t> ucs2{0x04, 0x1F, 0x04, 0x40, 0x04, 0x38,
                                          0x04, 0x32, 0x04, 0x35, 0x04, 0x42};
     PayloadWriter fragments;
-    fragments.u16(0x0501);
-    fragments.u16(1);
-    fragments.u8(1);
-    fragments.u16(0x0101);
-    fragments.u16(static_cast<std::uint16_t>(ucs2.size() + 4));
-    fragments.u16(0x0002);
-    fragments.u16(0x0000);
-    fragments.bytes(ucs2);
+    fragments.putU16(0x0501);
+    fragments.putU16(1);
+    fragments.putU8(1);
+    fragments.putU16(0x0101);
+    fragments.putU16(static_cast<std::uint16_t>(ucs2.size() + 4));
+    fragments.putU16(0x0002);
+    fragments.putU16(0x0000);
+    fragments.putBytes(ucs2);
     const auto messages = decodeIncomingMessage(incomingText(fragments.data()));
     ASSERT_TRUE(messages);
     ASSERT_EQ(messages->size(), 1U);
@@ -64,18 +64,18 @@ TEST(MessageCodec, EveryTruncationOfAMessageIsRejected) {
 
 TEST(MessageCodec, TypedMessageTextLengthPastTheValueIsCut) {
     PayloadWriter typed;
-    typed.u32Le(12345);
-    typed.u8(8);
-    typed.u8(0);
-    typed.u16Le(500); // far more than follows
-    typed.bytes(std::string_view("ok"));
+    typed.putU32Le(12345);
+    typed.putU8(8);
+    typed.putU8(0);
+    typed.putU16Le(500); // far more than follows
+    typed.putBytes(std::string_view("ok"));
     PayloadWriter out;
-    out.bytes(kCookie);
-    out.u16(4);
-    out.screenName("12345");
-    out.u16(0);
-    out.u16(0);
-    out.tlv(0x0005, typed.data());
+    out.putBytes(kCookie);
+    out.putU16(4);
+    out.putScreenName("12345");
+    out.putU16(0);
+    out.putU16(0);
+    out.putTlvBytes(0x0005, typed.data());
     const auto messages = decodeIncomingMessage(out.data());
     ASSERT_TRUE(messages);
     ASSERT_EQ(messages->size(), 1U);

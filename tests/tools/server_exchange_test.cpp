@@ -25,10 +25,10 @@ namespace {
 std::vector<std::uint8_t> loginFrame(std::uint32_t version, std::string_view uin,
                                      std::optional<std::string> password) {
     PayloadWriter out;
-    out.u32(version);
-    if (!uin.empty()) out.tlv(0x0001, uin);
-    if (password) out.tlv(0x0002, roastPassword(*password));
-    out.tlv(0x0003, std::string_view("client"));
+    out.putU32(version);
+    if (!uin.empty()) out.putTlvBytes(0x0001, uin);
+    if (password) out.putTlvBytes(0x0002, roastPassword(*password));
+    out.putTlvBytes(0x0003, std::string_view("client"));
     return out.take();
 }
 
@@ -218,10 +218,10 @@ TEST(IcbmRelay, OnlyChannelsOneAndFourWithTheirMessageTlvAreRelayed) {
 
 TEST(IcbmRelay, AuthorizationReplyBecomesATypedMessage) {
     PayloadWriter reply;
-    reply.screenName("10001");
-    reply.u8(1);
-    reply.u16(200); // longer than what follows: cut
-    reply.bytes(std::string_view("welcome"));
+    reply.putScreenName("10001");
+    reply.putU8(1);
+    reply.putU16(200); // longer than what follows: cut
+    reply.putBytes(std::string_view("welcome"));
     const auto parsed = parseAuthorizationReply(reply.data());
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->uin, "10001");

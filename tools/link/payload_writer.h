@@ -3,6 +3,7 @@
 
 #include "oscar/wire/flap.h"
 #include "oscar/wire/snac.h"
+#include "oscar/wire/wire_appends.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,33 +18,30 @@ inline constexpr std::size_t kMaxFlapPayload = 0xFFFF;
 /// SNAC flag bit telling that a uint16-length-prefixed block comes before the data.
 inline constexpr std::uint16_t kSnacFlagPrefixedBlock = 0x8000;
 
-/// Builds a FLAP payload front to back, integers big-endian. Callers check `size()` against
-/// kMaxFlapPayload before sending; lengths that a field cannot hold are the caller's bug.
-class PayloadWriter {
+/// Builds a FLAP payload front to back with the appends of `WireAppends`, integers big-endian
+/// unless named otherwise. Callers check `size()` against kMaxFlapPayload before sending;
+/// lengths that a field cannot hold are the caller's bug.
+class PayloadWriter : public WireAppends<PayloadWriter> {
   public:
     PayloadWriter() = default;
     /// Starts a channel-2 payload with its 10-byte SNAC header.
     PayloadWriter(SnacId id, std::uint32_t requestId, std::uint16_t flags = 0);
 
-    void u8(std::uint8_t value);
-    void u16(std::uint16_t value);
-    void u32(std::uint32_t value);
-    void u16Le(std::uint16_t value);
-    void u32Le(std::uint32_t value);
-    void bytes(std::span<const std::uint8_t> value);
-    void bytes(std::string_view value);
+    void putU16Le(std::uint16_t value);
+    void putU32Le(std::uint32_t value);
     /// A uint8 length and the text: a screen name (UIN).
-    void screenName(std::string_view uin);
-    void tlv(std::uint16_t type, std::span<const std::uint8_t> value);
-    void tlv(std::uint16_t type, std::string_view value);
-    void tlvU16(std::uint16_t type, std::uint16_t value);
-    void tlvU32(std::uint16_t type, std::uint32_t value);
+    void putScreenName(std::string_view uin);
 
     [[nodiscard]] std::size_t size() const { return m_bytes.size(); }
     [[nodiscard]] const std::vector<std::uint8_t>& data() const { return m_bytes; }
     [[nodiscard]] std::vector<std::uint8_t> take() { return std::move(m_bytes); }
 
   private:
+    friend class WireAppends<PayloadWriter>;
+    void appendBytes(std::span<const std::uint8_t> bytes) {
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    }
+
     std::vector<std::uint8_t> m_bytes;
 };
 

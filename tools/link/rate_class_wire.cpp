@@ -4,16 +4,16 @@
 namespace velmora {
 
 void writeRateClassRecord(PayloadWriter& out, const RateClassRecord& record) {
-    out.u16(record.classId);
-    out.u32(record.windowSize);
-    out.u32(record.clearLevel);
-    out.u32(record.alertLevel);
-    out.u32(record.limitLevel);
-    out.u32(record.disconnectLevel);
-    out.u32(record.currentLevel);
-    out.u32(record.maxLevel);
-    out.u32(record.lastTime);
-    out.u8(record.state);
+    out.putU16(record.classId);
+    out.putU32(record.windowSize);
+    out.putU32(record.clearLevel);
+    out.putU32(record.alertLevel);
+    out.putU32(record.limitLevel);
+    out.putU32(record.disconnectLevel);
+    out.putU32(record.currentLevel);
+    out.putU32(record.maxLevel);
+    out.putU32(record.lastTime);
+    out.putU8(record.state);
 }
 
 } // namespace velmora

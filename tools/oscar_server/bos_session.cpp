@@ -36,15 +36,15 @@ constexpr std::array<std::uint16_t, 6> kServerFamilies{
 
 std::vector<std::uint8_t> helloPayload() {
     PayloadWriter hello;
-    hello.u32(kFlapVersion);
+    hello.putU32(kFlapVersion);
     return hello.take();
 }
 
 /// 02,03: the location limits, which the client only takes as the answer to its probe.
 std::vector<std::uint8_t> keepAliveAnswer() {
     PayloadWriter out(kSnac_02_03_KeepAliveAnswer, 0);
-    out.tlvU16(0x0001, 0x0400); // longest profile
-    out.tlvU16(0x0002, 0x0010); // most capabilities
+    out.putTlvU16(0x0001, 0x0400); // longest profile
+    out.putTlvU16(0x0002, 0x0010); // most capabilities
     return out.take();
 }
 
@@ -111,8 +111,8 @@ void BosSession::sendSnac(std::span<const std::uint8_t> payload) {
 void BosSession::signOffElsewhere() {
     log("bos: " + m_uin + " signed on elsewhere, closing the older session");
     PayloadWriter out;
-    out.tlv(0x0001, m_uin);
-    out.tlvU16(kTlvDisconnectReason, kReasonSignedOnElsewhere);
+    out.putTlvBytes(0x0001, m_uin);
+    out.putTlvU16(kTlvDisconnectReason, kReasonSignedOnElsewhere);
     (void)m_link->sendFrame(FlapChannel::SignOff, out.data());
     m_link->closeAfterWrites();
 }
@@ -183,7 +183,7 @@ void BosSession::onCookieFrame(const ReceivedFrame& frame) {
 
     PayloadWriter families(kSnac_01_03_ServerFamilies, 0);
     for (const std::uint16_t family : kServerFamilies)
-        families.u16(family);
+        families.putU16(family);
     sendSnac(families.data());
 }
 
@@ -218,7 +218,7 @@ void BosSession::dispatch(const SnacHeader& header, std::span<const std::uint8_t
     case kSnac_01_17_FamilyVersions.key(): {
         // The versions are accepted as the client lists them.
         PayloadWriter reply(kSnac_01_18_FamilyVersionsReply, header.requestId);
-        reply.bytes(data);
+        reply.putBytes(data);
         sendSnac(reply.data());
         return;
     }
@@ -324,14 +324,14 @@ void BosSession::onListEdit(const SnacHeader& header, std::span<const std::uint8
     PayloadWriter ack(kSnac_13_0E_EditAck, header.requestId);
     auto items = readListItems(ByteReader(data));
     if (!items || items->empty()) {
-        ack.u16(static_cast<std::uint16_t>(ListEditResult::Invalid));
+        ack.putU16(static_cast<std::uint16_t>(ListEditResult::Invalid));
         log("list: " + m_uin + " sent an unreadable edit");
     } else {
         for (ServerListItem& item : *items) {
             const std::string name = item.name;
             const ListEditResult result =
                 adding ? m_account->list.add(std::move(item)) : m_account->list.update(std::move(item));
-            ack.u16(static_cast<std::uint16_t>(result));
+            ack.putU16(static_cast<std::uint16_t>(result));
             log("list: " + m_uin + (adding ? " add " : " update ") + "\"" + name + "\" result " +
                 std::to_string(static_cast<int>(result)));
         }

@@ -38,15 +38,15 @@ RateTable classicRateTable() {
 }
 
 void writeRateInfo(PayloadWriter& out, const RateTable& table) {
-    out.u16(static_cast<std::uint16_t>(table.classes.size()));
+    out.putU16(static_cast<std::uint16_t>(table.classes.size()));
     for (const RateClassRecord& record : table.classes)
         writeRateClassRecord(out, record);
     for (const RateGroup& group : table.groups) {
-        out.u16(group.classId);
-        out.u16(static_cast<std::uint16_t>(group.snacs.size()));
+        out.putU16(group.classId);
+        out.putU16(static_cast<std::uint16_t>(group.snacs.size()));
         for (const SnacId id : group.snacs) {
-            out.u16(id.family);
-            out.u16(id.subtype);
+            out.putU16(id.family);
+            out.putU16(id.subtype);
         }
     }
 }

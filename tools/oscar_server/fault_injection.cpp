@@ -33,11 +33,11 @@ AfterFault injectFault(FlapLink& link, Misbehaviour mode, FlapChannel channel,
         return AfterFault::Closed;
     case Misbehaviour::HugeLength: {
         PayloadWriter huge;
-        huge.u8(kFlapStartByte);
-        huge.u8(static_cast<std::uint8_t>(channel));
-        huge.u16(0);
-        huge.u16(static_cast<std::uint16_t>(kMaxFlapPayload));
-        huge.bytes(payload.first(std::min(payload.size(), kHugeFrameBytesSent)));
+        huge.putU8(kFlapStartByte);
+        huge.putU8(static_cast<std::uint8_t>(channel));
+        huge.putU16(0);
+        huge.putU16(static_cast<std::uint16_t>(kMaxFlapPayload));
+        huge.putBytes(payload.first(std::min(payload.size(), kHugeFrameBytesSent)));
         link.sendRaw(huge.data());
         link.stall();
         return AfterFault::Stalled;

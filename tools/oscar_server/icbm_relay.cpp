@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/oscar_server/icbm_relay.h"
 
-#include "oscar/messages/icbm_format.h"
 #include "oscar/wire/byte_reader.h"
+#include "oscar/wire/icbm_format.h"
 #include "oscar/wire/snac_ids.h"
 #include "oscar/wire/tlv.h"
 #include "tools/link/payload_writer.h"
@@ -50,18 +50,18 @@ std::optional<OutgoingIcbm> parseOutgoingIcbm(std::span<const std::uint8_t> data
 std::optional<std::vector<std::uint8_t>>
 encodeIncomingIcbm(const OutgoingIcbm& message, std::string_view senderUin, std::uint32_t signOnTime) {
     PayloadWriter out(kSnac_04_07_IncomingMessage, 0);
-    out.bytes(message.cookie);
-    out.u16(message.channel);
+    out.putBytes(message.cookie);
+    out.putU16(message.channel);
     writeUserInfo(out, senderUin, signOnTime);
     // Four more bytes for the TLV header; checked before writing so nothing overlong is built.
     if (out.size() + 4 + message.message.size() > kMaxFlapPayload) return std::nullopt;
-    out.tlv(message.messageTlvType, message.message);
+    out.putTlvBytes(message.messageTlvType, message.message);
     return out.take();
 }
 
 std::vector<std::uint8_t> encodeIcbmError(std::uint32_t requestId, std::uint16_t code) {
     PayloadWriter out(kSnac_04_01_MessageError, requestId);
-    out.u16(code);
+    out.putU16(code);
     return out.take();
 }
 
@@ -86,17 +86,17 @@ std::vector<std::uint8_t> encodeAuthorizationMessage(std::string_view senderUin,
     const std::string_view text = reason.substr(0, kMaxFlapPayload - kTypedOverhead);
 
     PayloadWriter typed;
-    typed.u32Le(senderNumber);
-    typed.u8(granted ? kTypedAuthGranted : kTypedAuthDenied);
-    typed.u8(0); // flags
-    typed.u16Le(static_cast<std::uint16_t>(text.size()));
-    typed.bytes(text);
+    typed.putU32Le(senderNumber);
+    typed.putU8(granted ? kTypedAuthGranted : kTypedAuthDenied);
+    typed.putU8(0); // flags
+    typed.putU16Le(static_cast<std::uint16_t>(text.size()));
+    typed.putBytes(text);
 
     PayloadWriter out(kSnac_04_07_IncomingMessage, 0);
-    out.bytes(std::array<std::uint8_t, 8>{}); // a server-made message has no client cookie
-    out.u16(kIcbmChannelTyped);
+    out.putBytes(std::array<std::uint8_t, 8>{}); // a server-made message has no client cookie
+    out.putU16(kIcbmChannelTyped);
     writeUserInfo(out, senderUin, signOnTime);
-    out.tlv(kIcbmTlvTypedMessage, typed.data());
+    out.putTlvBytes(kIcbmTlvTypedMessage, typed.data());
     return out.take();
 }
 

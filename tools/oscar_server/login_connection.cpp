@@ -49,7 +49,7 @@ LoginConnection::LoginConnection(std::unique_ptr<QTcpSocket> socket, LoginContex
     }
     if (fault == Misbehaviour::BytePauses) m_link->setBytePause(faults.bytePause);
     PayloadWriter hello;
-    hello.u32(kFlapVersion);
+    hello.putU32(kFlapVersion);
     (void)injectFault(*m_link, fault, FlapChannel::SignOn, hello.data(), faults.floodFrames);
 }
 

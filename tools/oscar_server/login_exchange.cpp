@@ -51,16 +51,16 @@ std::optional<LoginError> checkLogin(const AccountBook& accounts, const LoginReq
 std::vector<std::uint8_t> encodeLoginAccepted(std::string_view uin, std::string_view bosAddress,
                                               std::span<const std::uint8_t> cookie) {
     PayloadWriter out;
-    out.tlv(kTlvUin, uin);
-    out.tlv(kTlvBosAddress, bosAddress);
-    out.tlv(kTlvCookie, cookie);
+    out.putTlvBytes(kTlvUin, uin);
+    out.putTlvBytes(kTlvBosAddress, bosAddress);
+    out.putTlvBytes(kTlvCookie, cookie);
     return out.take();
 }
 
 std::vector<std::uint8_t> encodeLoginRefused(std::string_view uin, LoginError error) {
     PayloadWriter out;
-    if (isValidUin(uin)) out.tlv(kTlvUin, uin); // anything else the client sent is not echoed
-    out.tlvU16(kTlvError, static_cast<std::uint16_t>(error));
+    if (isValidUin(uin)) out.putTlvBytes(kTlvUin, uin); // anything else the client sent is not echoed
+    out.putTlvU16(kTlvError, static_cast<std::uint16_t>(error));
     return out.take();
 }
 

@@ -16,10 +16,10 @@ std::vector<std::uint8_t> encodeRateNotice(const RateNotice& notice) {
     const bool prefixed = notice.form == RateNoticeForm::Prefixed;
     PayloadWriter out(kSnac_01_0A_RateChange, 0, prefixed ? kSnacFlagPrefixedBlock : 0);
     if (prefixed) {
-        out.u16(kPrefixBlockLength);
-        out.tlvU32(kPrefixTlvType, 0);
+        out.putU16(kPrefixBlockLength);
+        out.putTlvU32(kPrefixTlvType, 0);
     }
-    out.u16(notice.code);
+    out.putU16(notice.code);
     writeRateClassRecord(out, notice.record);
     return out.take();
 }

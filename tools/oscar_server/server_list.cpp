@@ -49,7 +49,7 @@ ListEditResult ServerList::addContact(std::string_view groupName, std::string_vi
     ServerListItem contact{std::string(uin), groupId, unusedId(false), kListItemContact, {}};
     if (!alias.empty()) {
         PayloadWriter tlv;
-        tlv.tlv(kListTlvAlias, alias);
+        tlv.putTlvBytes(kListTlvAlias, alias);
         contact.tlvs = tlv.take();
     }
     if (const auto result = add(std::move(contact)); result != ListEditResult::Ok) return result;
@@ -58,11 +58,11 @@ ListEditResult ServerList::addContact(std::string_view groupName, std::string_vi
 }
 
 void ServerList::writeReply(PayloadWriter& out) const {
-    out.u8(0);
-    out.u16(static_cast<std::uint16_t>(m_items.size()));
+    out.putU8(0);
+    out.putU16(static_cast<std::uint16_t>(m_items.size()));
     for (const ServerListItem& item : m_items)
         writeListItem(out, item);
-    out.u32(0);
+    out.putU32(0);
 }
 
 ServerListItem* ServerList::find(std::uint16_t groupId, std::uint16_t itemId) {
@@ -90,11 +90,11 @@ std::uint16_t ServerList::unusedId(bool groupIds) const {
 void ServerList::refreshMemberIds(std::uint16_t groupId) {
     PayloadWriter ids;
     for (const ServerListItem& item : m_items) {
-        if (groupId == 0 && item.type == kListItemGroup && item.groupId != 0) ids.u16(item.groupId);
-        if (groupId != 0 && item.type != kListItemGroup && item.groupId == groupId) ids.u16(item.itemId);
+        if (groupId == 0 && item.type == kListItemGroup && item.groupId != 0) ids.putU16(item.groupId);
+        if (groupId != 0 && item.type != kListItemGroup && item.groupId == groupId) ids.putU16(item.itemId);
     }
     PayloadWriter tlv;
-    tlv.tlv(kListTlvMemberIds, ids.data());
+    tlv.putTlvBytes(kListTlvMemberIds, ids.data());
     find(groupId, 0)->tlvs = tlv.take();
 }
 
@@ -116,13 +116,13 @@ std::optional<std::vector<ServerListItem>> readListItems(ByteReader items) {
 }
 
 void writeListItem(PayloadWriter& out, const ServerListItem& item) {
-    out.u16(static_cast<std::uint16_t>(item.name.size()));
-    out.bytes(item.name);
-    out.u16(item.groupId);
-    out.u16(item.itemId);
-    out.u16(item.type);
-    out.u16(static_cast<std::uint16_t>(item.tlvs.size()));
-    out.bytes(item.tlvs);
+    out.putU16(static_cast<std::uint16_t>(item.name.size()));
+    out.putBytes(item.name);
+    out.putU16(item.groupId);
+    out.putU16(item.itemId);
+    out.putU16(item.type);
+    out.putU16(static_cast<std::uint16_t>(item.tlvs.size()));
+    out.putBytes(item.tlvs);
 }
 
 } // namespace velmora

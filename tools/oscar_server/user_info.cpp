@@ -16,12 +16,12 @@ constexpr std::uint32_t kStatusOnline = 0x00000000;
 } // namespace
 
 void writeUserInfo(PayloadWriter& out, std::string_view uin, std::uint32_t signOnTime) {
-    out.screenName(uin);
-    out.u16(0); // warning level
-    out.u16(3); // TLVs below
-    out.tlvU16(kTlvUserClass, kUserClassIcq);
-    out.tlvU32(kTlvStatus, kStatusOnline);
-    out.tlvU32(kTlvSignOnTime, signOnTime);
+    out.putScreenName(uin);
+    out.putU16(0); // warning level
+    out.putU16(3); // TLVs below
+    out.putTlvU16(kTlvUserClass, kUserClassIcq);
+    out.putTlvU32(kTlvStatus, kStatusOnline);
+    out.putTlvU32(kTlvSignOnTime, signOnTime);
 }
 
 std::vector<std::uint8_t> encodeArrival(std::string_view uin, std::uint32_t signOnTime) {
@@ -32,10 +32,10 @@ std::vector<std::uint8_t> encodeArrival(std::string_view uin, std::uint32_t sign
 
 std::vector<std::uint8_t> encodeDeparture(std::string_view uin) {
     PayloadWriter out(kSnac_03_0C_ContactDeparted, 0);
-    out.screenName(uin);
-    out.u16(0); // warning level
-    out.u16(1); // TLVs below
-    out.tlvU16(kTlvUserClass, kUserClassIcq);
+    out.putScreenName(uin);
+    out.putU16(0); // warning level
+    out.putU16(1); // TLVs below
+    out.putTlvU16(kTlvUserClass, kUserClassIcq);
     return out.take();
 }
 

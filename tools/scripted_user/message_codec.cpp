@@ -2,8 +2,8 @@
 #include "tools/scripted_user/message_codec.h"
 
 #include "app/qt_platform/text_codec.h"
-#include "oscar/messages/icbm_format.h"
 #include "oscar/wire/byte_reader.h"
+#include "oscar/wire/icbm_format.h"
 #include "oscar/wire/snac_ids.h"
 #include "oscar/wire/tlv.h"
 #include "tools/link/payload_writer.h"
@@ -30,7 +30,7 @@ std::string ucs2BeToCp1251(std::span<const std::uint8_t> bytes) {
 std::vector<std::uint8_t> cp1251ToUcs2(std::string_view text) {
     PayloadWriter out;
     for (const QChar c : fromCp1251(text))
-        out.u16(c.unicode());
+        out.putU16(c.unicode());
     return out.take();
 }
 
@@ -64,22 +64,22 @@ std::optional<std::vector<std::uint8_t>> encodeOutgoingMessage(const std::array<
         ucs2 ? cp1251ToUcs2(text) : std::vector<std::uint8_t>(text.begin(), text.end());
 
     PayloadWriter fragments;
-    fragments.u16(kFragmentCapabilities);
-    fragments.u16(1);
-    fragments.u8(1);
-    fragments.u16(kFragmentText);
+    fragments.putU16(kFragmentCapabilities);
+    fragments.putU16(1);
+    fragments.putU8(1);
+    fragments.putU16(kFragmentText);
     if (encoded.size() + kTextFragmentHeaderSize > 0xFFFF) return std::nullopt;
-    fragments.u16(static_cast<std::uint16_t>(encoded.size() + kTextFragmentHeaderSize));
-    fragments.u16(ucs2 ? kCharsetUcs2 : kCharsetPlain);
-    fragments.u16(0);
-    fragments.bytes(encoded);
+    fragments.putU16(static_cast<std::uint16_t>(encoded.size() + kTextFragmentHeaderSize));
+    fragments.putU16(ucs2 ? kCharsetUcs2 : kCharsetPlain);
+    fragments.putU16(0);
+    fragments.putBytes(encoded);
 
     PayloadWriter out(kSnac_04_06_SendMessage, requestId);
-    out.bytes(cookie);
-    out.u16(kIcbmChannelPlainText);
-    out.screenName(recipient);
+    out.putBytes(cookie);
+    out.putU16(kIcbmChannelPlainText);
+    out.putScreenName(recipient);
     if (out.size() + 4 + fragments.size() > kMaxFlapPayload) return std::nullopt;
-    out.tlv(kIcbmTlvMessageData, fragments.data());
+    out.putTlvBytes(kIcbmTlvMessageData, fragments.data());
     return out.take();
 }
 

@@ -102,10 +102,10 @@ std::optional<std::uint32_t> ScriptedUser::sendMessage(std::string_view recipien
 bool ScriptedUser::sendAuthorizationReply(std::string_view recipient, bool granted, std::string_view reason) {
     if (!isSignedOn() || recipient.empty() || recipient.size() > 0xFF || reason.size() > 0xFF00) return false;
     PayloadWriter out(kSnac_13_1A_AuthorizationReply, 0);
-    out.screenName(recipient);
-    out.u8(granted ? 1 : 0);
-    out.u16(static_cast<std::uint16_t>(reason.size()));
-    out.bytes(reason);
+    out.putScreenName(recipient);
+    out.putU8(granted ? 1 : 0);
+    out.putU16(static_cast<std::uint16_t>(reason.size()));
+    out.putBytes(reason);
     sendPayload(out.data());
     return true;
 }
@@ -115,7 +115,7 @@ bool ScriptedUser::sendKeepAliveProbe() { return sendSnac(kSnac_02_02_KeepAliveP
 bool ScriptedUser::sendSnac(SnacId id, std::uint32_t requestId, std::span<const std::uint8_t> data) {
     if (!isSignedOn()) return false;
     PayloadWriter out(id, requestId);
-    out.bytes(data);
+    out.putBytes(data);
     sendPayload(out.data());
     return true;
 }
@@ -257,15 +257,15 @@ void ScriptedUser::onSignOnFrame(const ReceivedFrame& frame) {
         return;
     }
     PayloadWriter out;
-    out.u32(kFlapVersion);
+    out.putU32(kFlapVersion);
     if (m_stage == Stage::LoginHello) {
         const std::vector<std::uint8_t> roasted = roastPassword(m_password);
-        out.tlv(kTlvUin, m_uin);
-        out.tlv(kTlvRoastedPassword, roasted);
-        out.tlv(kTlvClientName, kClientName);
+        out.putTlvBytes(kTlvUin, m_uin);
+        out.putTlvBytes(kTlvRoastedPassword, roasted);
+        out.putTlvBytes(kTlvClientName, kClientName);
         m_stage = Stage::LoginReply;
     } else if (m_stage == Stage::BosHello) {
-        out.tlv(kTlvCookie, m_cookie);
+        out.putTlvBytes(kTlvCookie, m_cookie);
         m_stage = Stage::Families;
     } else {
         return; // a hello out of turn needs no answer
@@ -334,7 +334,7 @@ void ScriptedUser::onSnac(const SnacHeader& header, std::span<const std::uint8_t
         change.code = *code;
         change.record = *record;
         PayloadWriter whole(header.id, header.requestId, header.flags);
-        whole.bytes(data);
+        whole.putBytes(data);
         change.snac = whole.take();
         m_rateChanges.push_back(std::move(change));
         return;
@@ -361,8 +361,8 @@ void ScriptedUser::onSignOnSnac(const SnacHeader& header, std::span<const std::u
         while (const auto family = families.readU16()) {
             for (const FamilyVersion& known : kFamilyVersions) {
                 if (known.family != *family) continue;
-                versions.u16(known.family);
-                versions.u16(known.version);
+                versions.putU16(known.family);
+                versions.putU16(known.version);
             }
         }
         sendPayload(versions.data());
@@ -376,10 +376,10 @@ void ScriptedUser::onSignOnSnac(const SnacHeader& header, std::span<const std::u
         sendPayload(activate.data());
         PayloadWriter ready(kSnac_01_02_ClientReady, 0);
         for (const FamilyVersion& known : kFamilyVersions) {
-            ready.u16(known.family);
-            ready.u16(known.version);
-            ready.u16(kToolId);
-            ready.u16(kToolVersion);
+            ready.putU16(known.family);
+            ready.putU16(known.version);
+            ready.putU16(kToolId);
+            ready.putU16(kToolVersion);
         }
         sendPayload(ready.data());
         m_stage = Stage::SignedOn;

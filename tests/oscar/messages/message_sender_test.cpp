@@ -3,11 +3,11 @@
 
 #include "contacts/contact_list.h"
 #include "oscar/fake_packet_sink.h"
-#include "oscar/messages/icbm_format.h"
 #include "oscar/messages/message_split.h"
 #include "oscar/messages/wire_cookies.h"
 #include "oscar/packet_builder.h"
 #include "oscar/session_state.h"
+#include "oscar/wire/icbm_format.h"
 #include "oscar/wire/request_ids.h"
 #include "support/temp_dir.h"
 

@@ -12,11 +12,8 @@ namespace velmora::test {
 
 using namespace std::chrono_literals;
 
-/// Reaches the queue's lock, to hold it the way a stuck push or pop would.
 class ReceivedFrameQueueTest : public ::testing::Test {
   protected:
-    static BinaryLock& lockOf(ReceivedFrameQueue& queue) { return queue.m_lock; }
-
     static ReceivedFrame frameNumbered(std::uint32_t n, std::size_t payloadSize = 4) {
         ReceivedFrame frame{2, static_cast<std::uint16_t>(n), std::vector<std::uint8_t>(payloadSize, 0)};
         for (std::size_t i = 0; i < std::min<std::size_t>(payloadSize, 4); ++i) {
@@ -42,7 +39,7 @@ TEST_F(ReceivedFrameQueueTest, PopsInPushOrderAndFailsWhenEmpty) {
 TEST_F(ReceivedFrameQueueTest, PushAndPopGiveUpWhenTheLockStaysTaken) {
     ReceivedFrameQueue queue(20ms);
     ASSERT_EQ(queue.push(frameNumbered(1)), FramePushResult::Queued);
-    BinaryLock& lock = lockOf(queue);
+    BinaryLock& lock = queue.lockForTesting();
     ASSERT_TRUE(lock.tryLock());
     EXPECT_EQ(queue.push(frameNumbered(2)), FramePushResult::LockTimedOut);
     EXPECT_FALSE(queue.pop()) << "a pop that times out fails like an empty one";

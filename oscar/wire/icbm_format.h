@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "oscar/wire/flap.h"
+#include "oscar/wire/snac.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +24,15 @@ inline constexpr IcbmCookie kRelayCookie{0x40, 0x14, 0xD2, 0xE0, 0xEA, 0x09, 0x7
 /// Every other outgoing message (the operator's private messages).
 inline constexpr IcbmCookie kDirectCookie{0x81, 0x50, 0xD4, 0xA0, 0xBC, 0x66, 0x4A, 0xAA};
 
-/// Message channels.
+/// Message channels, a uint16 behind the cookie.
 inline constexpr std::uint16_t kIcbmChannelPlainText = 1; ///< text in TLV 2 fragments
 inline constexpr std::uint16_t kIcbmChannelTyped = 4;     ///< typed ICQ message in TLV 5
+inline constexpr std::size_t kIcbmChannelSize = 2;
+
+/// Where the length byte of a 04,06 message's screen name sits in the whole FLAP frame: behind
+/// the FLAP and SNAC headers, the cookie and the channel. The characters follow it.
+inline constexpr std::size_t kIcbmRecipientLengthOffset =
+    kFlapHeaderSize + kSnacHeaderSize + kIcbmCookieSize + kIcbmChannelSize;
 
 /// TLV of a channel-1 message holding the fragments.
 inline constexpr std::uint16_t kIcbmTlvMessageData = 0x0002;
