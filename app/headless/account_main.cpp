@@ -63,7 +63,7 @@ std::optional<std::string> chatPassword(const velmora::ProgramOptions& options, 
 /// Why a chat password cannot be used; empty when it can. The chat takes the first word
 /// after /login, so a password with a space or a line break could never be typed there.
 std::string chatPasswordProblem(const std::string& password) {
-    if (password.size() > kCredentialMaxLength) return "holds at most 31 characters";
+    if (password.size() > velmora::kCredentialMaxLength) return "holds at most 31 characters";
     if (password.find_first_of(" \r\n") != std::string::npos) return "must be one word, without spaces";
     return {};
 }

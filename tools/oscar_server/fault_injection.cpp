@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/oscar_server/fault_injection.h"
 
+#include "oscar/wire/icbm_format.h"
 #include "tools/link/flap_link.h"
-#include "oscar/messages/icbm_format.h"
 #include "tools/link/payload_writer.h"
 #include "tools/oscar_server/icbm_relay.h"
 
@@ -66,14 +66,14 @@ void injectMessageFlood(FlapLink& link, std::string_view sender, std::uint32_t s
     for (std::size_t number = 1; number <= count; ++number) {
         const std::string text = floodMessageText(number);
         PayloadWriter fragments;
-        fragments.u16(kFragmentCapabilities);
-        fragments.u16(1);
-        fragments.u8(1);
-        fragments.u16(kFragmentText);
-        fragments.u16(static_cast<std::uint16_t>(kTextFragmentHeaderSize + text.size()));
-        fragments.u16(0); // character set: bytes as they are
-        fragments.u16(0);
-        fragments.bytes(text);
+        fragments.putU16(kFragmentCapabilities);
+        fragments.putU16(1);
+        fragments.putU8(1);
+        fragments.putU16(kFragmentText);
+        fragments.putU16(static_cast<std::uint16_t>(kTextFragmentHeaderSize + text.size()));
+        fragments.putU16(0); // character set: bytes as they are
+        fragments.putU16(0);
+        fragments.putBytes(text);
         OutgoingIcbm message;
         message.channel = kIcbmChannelPlainText;
         message.messageTlvType = kIcbmTlvMessageData;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "oscar/messages/icbm_format.h"
+#include "oscar/wire/icbm_format.h"
 
 namespace velmora::test {
 
