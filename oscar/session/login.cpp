@@ -3,6 +3,7 @@
 
 #include "common/cp1251.h"
 #include "oscar/wire/byte_reader.h"
+#include "oscar/wire/login_tlvs.h"
 #include "oscar/wire/password_roasting.h"
 #include "oscar/wire/tlv.h"
 #include "oscar/wire/wire_text.h"
@@ -14,12 +15,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::uint32_t kFlapVersion = 1;
-
 // Login frame TLVs.
-constexpr std::uint16_t kTlvUin = 0x0001;
-constexpr std::uint16_t kTlvRoastedPassword = 0x0002;
-constexpr std::uint16_t kTlvClientName = 0x0003;
 constexpr std::uint16_t kTlvClientId = 0x0016;
 constexpr std::uint16_t kTlvVersionMajor = 0x0017;
 constexpr std::uint16_t kTlvVersionMinor = 0x0018;
@@ -31,14 +27,6 @@ constexpr std::uint16_t kTlvCountry = 0x000E;
 constexpr std::string_view kClientName = "Quendal";
 constexpr std::string_view kLanguageAndCountry = "ru";
 
-// Login reply TLVs (and TLV 6 of the cookie frame).
-constexpr std::uint16_t kTlvUrl = 0x0004;
-constexpr std::uint16_t kTlvBosAddress = 0x0005;
-constexpr std::uint16_t kTlvCookie = 0x0006;
-constexpr std::uint16_t kTlvError = 0x0008;
-constexpr std::uint16_t kTlvDisconnectReason = 0x0009;
-/// TLV 9 reason: the UIN signed on from another client.
-constexpr std::uint16_t kReasonSignedOnElsewhere = 1;
 
 struct BosTarget {
     std::string host;
@@ -64,7 +52,7 @@ std::string capCredential(std::string_view text) {
 }
 
 std::optional<std::uint32_t> parseServerHello(std::span<const std::uint8_t> payload) {
-    if (payload.size() != 4) return std::nullopt;
+    if (payload.size() != kHelloSize) return std::nullopt;
     ByteReader reader(payload);
     return reader.readU32();
 }

@@ -3,6 +3,7 @@
 
 #include "common/clock.h"
 #include "oscar/wire/byte_reader.h"
+#include "oscar/wire/login_tlvs.h"
 #include "oscar/wire/tlv.h"
 #include "tools/link/flap_link.h"
 #include "tools/link/payload_writer.h"
@@ -23,10 +24,6 @@
 namespace velmora {
 namespace {
 
-constexpr std::uint32_t kFlapVersion = 1;
-constexpr std::uint16_t kTlvCookie = 0x0006;
-constexpr std::uint16_t kTlvDisconnectReason = 0x0009;
-constexpr std::uint16_t kReasonSignedOnElsewhere = 1;
 
 /// The families the server offers in 01,03.
 constexpr std::array<std::uint16_t, 6> kServerFamilies{

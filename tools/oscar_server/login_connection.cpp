@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/oscar_server/login_connection.h"
 
+#include "oscar/wire/login_tlvs.h"
 #include "tools/link/flap_link.h"
 #include "tools/link/payload_writer.h"
 #include "tools/oscar_server/cookie_jar.h"
@@ -11,13 +12,6 @@
 #include <QTcpSocket>
 
 namespace velmora {
-namespace {
-
-constexpr std::uint32_t kFlapVersion = 1;
-/// A channel-1 payload of this size is a client's own hello, not a login frame.
-constexpr std::size_t kHelloSize = 4;
-
-} // namespace
 
 LoginConnection::LoginConnection(std::unique_ptr<QTcpSocket> socket, LoginContext& context,
                                  const MisbehaviourPlan& faults, QObject* parent)
@@ -63,7 +57,7 @@ void LoginConnection::onFrame(const ReceivedFrame& frame) {
         m_link->closeAfterWrites();
         return;
     }
-    if (frame.payload.size() == kHelloSize) return;
+    if (frame.payload.size() == kHelloSize) return; // the client's own hello, not a login frame
     m_answered = true;
 
     const auto request = parseLoginRequest(frame.payload);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/oscar_server/login_exchange.h"
 
+#include "oscar/wire/login_tlvs.h"
 #include "oscar/wire/password_roasting.h"
 #include "oscar/wire/tlv.h"
 #include "tools/link/payload_writer.h"
@@ -8,16 +9,6 @@
 #include <algorithm>
 
 namespace velmora {
-namespace {
-
-constexpr std::uint32_t kFlapVersion = 1;
-constexpr std::uint16_t kTlvUin = 0x0001;
-constexpr std::uint16_t kTlvRoastedPassword = 0x0002;
-constexpr std::uint16_t kTlvBosAddress = 0x0005;
-constexpr std::uint16_t kTlvCookie = 0x0006;
-constexpr std::uint16_t kTlvError = 0x0008;
-
-} // namespace
 
 std::optional<LoginRequest> parseLoginRequest(std::span<const std::uint8_t> payload) {
     ByteReader reader(payload);

@@ -3,6 +3,7 @@
 
 #include "oscar/session/rate_info.h"
 #include "oscar/wire/byte_reader.h"
+#include "oscar/wire/login_tlvs.h"
 #include "oscar/wire/password_roasting.h"
 #include "oscar/wire/snac_ids.h"
 #include "oscar/wire/tlv.h"
@@ -22,15 +23,6 @@
 namespace velmora {
 namespace {
 
-constexpr std::uint32_t kFlapVersion = 1;
-constexpr std::size_t kHelloSize = 4;
-constexpr std::uint16_t kTlvUin = 0x0001;
-constexpr std::uint16_t kTlvRoastedPassword = 0x0002;
-constexpr std::uint16_t kTlvClientName = 0x0003;
-constexpr std::uint16_t kTlvBosAddress = 0x0005;
-constexpr std::uint16_t kTlvCookie = 0x0006;
-constexpr std::uint16_t kTlvError = 0x0008;
-constexpr std::uint16_t kTlvDisconnectReason = 0x0009;
 constexpr std::string_view kClientName = "velmora scripted user";
 
 /// Family versions the user asks for in 01,17 and reports in 01,02.
