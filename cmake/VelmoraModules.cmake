@@ -9,6 +9,16 @@ function(velmora_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE velmora_warnings)
 endfunction()
 
+# velmora_add_interface_library(<name> HEADERS ... [DEPS ...])
+# Headers only (interfaces between layers): nothing to compile, and what links it reaches
+# these headers and DEPS, nothing more.
+function(velmora_add_interface_library name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
+  add_library(${name} INTERFACE ${ARG_HEADERS})
+  target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+endfunction()
+
 # velmora_add_test(<name> SOURCES ... [DEPS ...] [QT_MAIN] [PROPERTIES <key> <value> ...])
 # One GoogleTest executable per folder; every case is its own CTest test.
 # QT_MAIN links a main that creates a QCoreApplication for tests that need an event loop.

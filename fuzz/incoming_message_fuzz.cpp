@@ -20,6 +20,7 @@
 #include "oscar/fake_packet_sink.h"
 #include "support/fake_console.h"
 #include "support/manual_clock.h"
+#include "support/still_session_window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -113,20 +114,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(contacts.add("222", "Member"));
     static_cast<void>(contacts.setInChatByUin("222", true));
 
-    SessionFlags flags;
-    flags.relayEnabled = true;
+    RelayState relay;
+    relay.relayEnabled = true;
+    test::StillSessionWindow window;
+    const SessionState online(window, SessionStage::Online);
     test::FakeConsole console;
     test::ManualClock clock(1000);
     test::FakePacketSink sink;
     PacketBuilder builder(sink, std::chrono::milliseconds(1));
-    MessageSender sender(builder, flags, contacts, nullptr);
+    MessageSender sender(builder, online, contacts, nullptr);
     RecordingEngine engine(engineTakesLines);
     std::vector<std::string> listed;
-    IncomingMessageHandler handler(flags, settings, contacts, console, clock, engine, sender,
+    IncomingMessageHandler handler(relay, settings, contacts, console, clock, engine, sender,
                                    [&listed](const std::string& uin) { listed.push_back(uin); });
     handler.handle(snac);
 
-    require(flags.relayEnabled.load(), "relaying is enabled again after every message");
+    require(relay.relayEnabled.load(), "relaying is enabled again after every message");
     const bool hidden = message && !initial.showBannedMessages && contacts.isBanned(message->senderUin);
     if (!message || hidden) {
         require(console.lines().empty() && console.historyOnly().empty(), "a dropped message leaves no line");

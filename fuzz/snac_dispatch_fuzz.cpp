@@ -17,7 +17,6 @@
 #include "oscar/messages/message_sender.h"
 #include "oscar/packet_builder.h"
 #include "oscar/session/snac_dispatch.h"
-#include "oscar/session/connect_button.h"
 #include "oscar/session/supervision.h"
 #include "oscar/session_ports.h"
 #include "oscar/session_state.h"
@@ -34,6 +33,7 @@
 #include "support/fake_console.h"
 #include "support/fake_timer.h"
 #include "support/manual_clock.h"
+#include "support/still_session_window.h"
 
 #include <array>
 #include <chrono>
@@ -74,13 +74,6 @@ class CheckingHandlers : public SnacSessionHandlers {
     std::span<const std::uint8_t> m_payload;
 };
 
-class StillWindow : public SessionWindowPort {
-  public:
-    void setButtonCaption(const std::string&) override {}
-    void setWindowTitle(const std::string&) override {}
-    void refuseConnect(const std::string&, const std::string&) override {}
-};
-
 class IdleControl : public SessionControl {
   public:
     void startSession() override {}
@@ -90,14 +83,14 @@ class IdleControl : public SessionControl {
 
 /// The objects a dispatcher works with, fresh for every input.
 struct Rig {
-    explicit Rig(std::uint8_t knobs) {
+    explicit Rig(std::uint8_t knobs)
+        : state(window, (knobs & 0x08) != 0 ? SessionStage::SigningOn : SessionStage::Online) {
         settings.update([knobs](Settings& s) {
             s.authorizeOnRequest = (knobs & 0x01) != 0;
             s.dropUnreachableFromChat = (knobs & 0x02) != 0;
             s.chatSpeedSlow = (knobs & 0x04) != 0;
             s.saveSystemHistory = (knobs & 0x10) != 0;
         });
-        flags.signOnInProgress = (knobs & 0x08) != 0;
         for (const auto& [uin, nick] :
              {std::pair{"201", "Ann"}, {"202", "Ben"}, {"203", "Cat"}, {"204", "Dan"}})
             static_cast<void>(contacts.add(uin, nick));
@@ -113,7 +106,7 @@ struct Rig {
 
     /// Request ids 0 and 1: a line from Ann to Ben and one back, written as a sender pass would.
     void sendChatMessages() {
-        MessageSender sender(builder, flags, contacts, &connection);
+        MessageSender sender(builder, state, contacts, &connection);
         sender.sendInstantMessage("201", "202", "hi", false, true);
         sender.sendInstantMessage("202", "201", "hello", false, true);
         if (!queue.takeFirst()) return;
@@ -121,7 +114,7 @@ struct Rig {
         static_cast<void>(queue.writeBurst());
         limiter.commitSentClasses(queue.sentClasses());
         queue.finishBurst();
-        require(flags.signOnInProgress ||
+        require(state.signOnInProgress() ||
                     (queue.lookupSentMessage(0) == 202 && queue.lookupSentMessage(1) == 201),
                 "both chat messages went out");
     }
@@ -136,10 +129,9 @@ struct Rig {
     test::ManualClock clock{1000};
     test::FakeConsole console;
     test::FakeConnection connection;
-    StillWindow window;
-    ConnectButton connectButton{window};
+    test::StillSessionWindow window;
     IdleControl control;
-    SessionFlags flags;
+    SessionState state;
     SettingsStore settings;
     ContactList contacts{fuzz::absentFile("AccList.ini"), std::chrono::milliseconds(1)};
     RateLimiter limiter{clock, settings};
@@ -158,11 +150,10 @@ struct Rig {
         builder,
         settings,
         console,
-        connectButton,
-        flags,
+        state,
         control};
     CheckingHandlers handlers;
-    SnacDispatcher dispatcher{flags,  settings, contacts,    console, limiter,
+    SnacDispatcher dispatcher{state,  settings, contacts,    console, limiter,
                               pacing, queue,    supervision, handlers};
 };
 

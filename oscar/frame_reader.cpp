@@ -34,12 +34,12 @@ bool isDispatched(std::uint8_t channel) {
 } // namespace
 
 FrameReader::FrameReader(ReceivedFrameQueue& queue, ConsolePort& console, const SettingsStore& settings,
-                         const SessionFlags& flags, ForcedReconnect forcedReconnect)
-    : m_queue(queue), m_console(console), m_settings(settings), m_flags(flags),
+                         const SessionState& state, ForcedReconnect forcedReconnect)
+    : m_queue(queue), m_console(console), m_settings(settings), m_state(state),
       m_forcedReconnect(std::move(forcedReconnect)) {}
 
 void FrameReader::onReadable(Connection& connection) {
-    m_console.setConsoleScheme(m_flags.bosStage.load());
+    m_console.setConsoleScheme(m_state.bosStage());
     readAndCut(connection);
 }
 
@@ -90,7 +90,7 @@ FrameReader::Cut FrameReader::cutFrames(std::size_t& discardLeft) {
             writeSystemLine("Ошибка: стартовый байт на равен 0x2a");
             writeSystemLine("Возможна потеря нескольких входящих сообщений.");
             discardLeft = kResyncDiscardBytes - m_assembler.discard(kResyncDiscardBytes);
-            if (m_flags.bosStage.load()) break;
+            if (m_state.bosStage()) break;
             // The login exchange cannot be resumed part-way: start it again.
             writeSystemLine("Производится вынужденное переподключение.");
             m_assembler.clear();

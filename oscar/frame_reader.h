@@ -15,7 +15,7 @@ class Connection;
 class ConsolePort;
 class ReceivedFrameQueue;
 class SettingsStore;
-struct SessionFlags;
+class SessionState;
 
 /// At most this much input is thrown away after a bad start byte.
 inline constexpr std::size_t kResyncDiscardBytes = 10240;
@@ -41,7 +41,7 @@ class FrameReader {
     using ForcedReconnect = std::function<void()>;
 
     FrameReader(ReceivedFrameQueue& queue, ConsolePort& console, const SettingsStore& settings,
-                const SessionFlags& flags, ForcedReconnect forcedReconnect);
+                const SessionState& state, ForcedReconnect forcedReconnect);
 
     /// The connection's read event: reads what it has and queues every complete frame, until
     /// the queue refuses one (full, or its lock stayed taken); that frame is held.
@@ -55,9 +55,9 @@ class FrameReader {
 
   private:
     enum class Cut {
-        NeedMore, ///< every complete frame is queued
+        NeedMore,  ///< every complete frame is queued
         QueueFull, ///< a frame is held; read nothing more for now
-        GaveUp,   ///< the stream was given up for a reconnect
+        GaveUp,    ///< the stream was given up for a reconnect
     };
     /// Queues every complete frame the assembler holds. `discardLeft` is what a
     /// resynchronisation still has to throw away of later input.
@@ -70,7 +70,7 @@ class FrameReader {
     ReceivedFrameQueue& m_queue;
     ConsolePort& m_console;
     const SettingsStore& m_settings;
-    const SessionFlags& m_flags;
+    const SessionState& m_state;
     const ForcedReconnect m_forcedReconnect;
     FrameAssembler m_assembler;
     std::optional<ReceivedFrame> m_held;

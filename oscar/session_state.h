@@ -4,20 +4,77 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
 
-/// The session's flags, shared by the main thread, the frame reader and the dispatcher.
-/// Each flag is written by one step of the login or supervision and read anywhere.
-struct SessionFlags {
-    std::atomic<bool> bosStage{false};         ///< the socket talks to the BOS server, not the login server
-    std::atomic<bool> signOnInProgress{false}; ///< from the connect event to the first server list reply
-    std::atomic<bool> sessionActive{false};    ///< the operator started a session and has not stopped it
-    std::atomic<bool> stoppedByUser{false};    ///< a connect event after the stop closes the socket again
-    /// Incoming lines may be interpreted and relayed; false only while a line that carries
-    /// the relay cookie is processed, and until the first server families SNAC.
+class SessionWindowPort;
+
+/// Where the session stands. Every stage change goes through `SessionState::apply`, and the
+/// flags the other parts ask about are read off the stage.
+enum class SessionStage : std::uint8_t {
+    Offline,            ///< no session: never started, or stopped
+    ConnectingToLogin,  ///< the connect action was accepted; the login server's connect is pending
+    AwaitingLoginReply, ///< connected to the login server: hello, login frame, login reply
+    ConnectingToBos,    ///< the login reply carried a cookie; the BOS server's connect is pending
+    SigningOn,          ///< connected to the BOS server, until its first server contact list
+    Online,             ///< signed on
+    /// Still active, but the connect button offers to connect again: the login server refused
+    /// the account, or a socket error hit the session. Supervision or the operator go on.
+    Interrupted,
+};
+
+/// What moves the session from one stage to another.
+enum class SessionEvent : std::uint8_t {
+    Start,          ///< the connect action passed its account checks
+    Stop,           ///< the stop action
+    Connected,      ///< the socket's connect event
+    CookieAccepted, ///< the login reply carried a cookie and a BOS address
+    SignedOn,       ///< the first server contact list of a login
+    Interrupt,      ///< the connect button is set back to connecting while a session may be active
+};
+
+/// The stage `event` leads to from `from`; nothing when the event does not apply there.
+[[nodiscard]] std::optional<SessionStage> nextStage(SessionStage from, SessionEvent event);
+
+/// The connect button's caption for `stage`: it offers to stop while a login runs or the
+/// session is online, and to connect otherwise.
+[[nodiscard]] std::string_view connectButtonCaption(SessionStage stage);
+
+/// The session's stage, shared by the operator's thread, the socket's thread and the
+/// dispatcher's worker thread. Reads never wait. A change and the caption it shows are one
+/// step, so the window sees the captions in the order of the changes.
+class SessionState {
+  public:
+    explicit SessionState(SessionWindowPort& window, SessionStage initial = SessionStage::Offline)
+        : m_window(window), m_stage(initial) {}
+
+    /// Moves to the stage `event` leads to; false, changing nothing, when it does not apply.
+    bool apply(SessionEvent event);
+
+    [[nodiscard]] SessionStage stage() const { return m_stage.load(); }
+    /// The operator started a session that has not been stopped.
+    [[nodiscard]] bool sessionActive() const { return stage() != SessionStage::Offline; }
+    /// The socket talks to the BOS server, not the login server.
+    [[nodiscard]] bool bosStage() const;
+    /// The session is active and has not signed on since the connect action: no instant
+    /// message goes out, and a server families SNAC asks for the sign-on data.
+    [[nodiscard]] bool signOnInProgress() const;
+    /// The connect button offers to stop: what the connect action and "Коннект" ask.
+    [[nodiscard]] bool offersStop() const;
+
+  private:
+    SessionWindowPort& m_window;
+    std::mutex m_changeMutex; ///< makes a change and its caption one step
+    std::atomic<SessionStage> m_stage;
+};
+
+/// Whether incoming lines may be interpreted and relayed: false only while a line that carries
+/// the relay cookie is processed, and until the first server families SNAC. Dispatcher thread.
+struct RelayState {
     std::atomic<bool> relayEnabled{false};
 };
 
@@ -25,7 +82,7 @@ struct SessionFlags {
 /// and what the login server answered. Guarded, since the main thread writes what the
 /// dispatcher thread reads.
 class SessionCredentials {
-public:
+  public:
     void setOwn(std::string uin, std::string password) {
         std::lock_guard lock(m_mutex);
         m_ownUin = std::move(uin);
@@ -48,7 +105,7 @@ public:
         return m_authCookie;
     }
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::string m_ownUin;      ///< at most 31 characters
     std::string m_ownPassword; ///< at most 31 characters

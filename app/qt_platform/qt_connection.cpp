@@ -22,13 +22,20 @@ struct MappedError {
 
 MappedError mapError(QAbstractSocket::SocketError error) {
     switch (error) {
-    case QAbstractSocket::ConnectionRefusedError: return {SocketErrorKind::Connect, 10061};
-    case QAbstractSocket::HostNotFoundError: return {SocketErrorKind::Connect, 11001};
-    case QAbstractSocket::SocketTimeoutError: return {SocketErrorKind::Connect, 10060};
-    case QAbstractSocket::NetworkError: return {SocketErrorKind::Receive, 10050};
-    case QAbstractSocket::SocketResourceError: return {SocketErrorKind::General, 10055};
-    case QAbstractSocket::UnsupportedSocketOperationError: return {SocketErrorKind::General, 10047};
-    default: return {SocketErrorKind::General, 0};
+    case QAbstractSocket::ConnectionRefusedError:
+        return {SocketErrorKind::Connect, 10061};
+    case QAbstractSocket::HostNotFoundError:
+        return {SocketErrorKind::Connect, 11001};
+    case QAbstractSocket::SocketTimeoutError:
+        return {SocketErrorKind::Connect, 10060};
+    case QAbstractSocket::NetworkError:
+        return {SocketErrorKind::Receive, 10050};
+    case QAbstractSocket::SocketResourceError:
+        return {SocketErrorKind::General, 10055};
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return {SocketErrorKind::General, 10047};
+    default:
+        return {SocketErrorKind::General, 0};
     }
 }
 
@@ -107,11 +114,14 @@ void QtConnection::onSocketThread(std::function<void()> operation) {
 }
 
 std::size_t QtConnection::read(std::span<std::uint8_t> buffer) {
-    const qint64 got = m_socket->read(reinterpret_cast<char*>(buffer.data()), static_cast<qint64>(buffer.size()));
+    m_socketAffinity.assertOnThread("QtConnection::read");
+    const qint64 got =
+        m_socket->read(reinterpret_cast<char*>(buffer.data()), static_cast<qint64>(buffer.size()));
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 std::string QtConnection::peerAddress() const {
+    m_socketAffinity.assertOnThread("QtConnection::peerAddress");
     QHostAddress address = m_socket->peerAddress();
     bool isV4 = false;
     const quint32 v4 = address.toIPv4Address(&isV4);
@@ -119,6 +129,9 @@ std::string QtConnection::peerAddress() const {
     return address.toString().toStdString();
 }
 
-std::uint16_t QtConnection::peerPort() const { return m_socket->peerPort(); }
+std::uint16_t QtConnection::peerPort() const {
+    m_socketAffinity.assertOnThread("QtConnection::peerPort");
+    return m_socket->peerPort();
+}
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 
 #include "app/qt_platform/ordered_hand_over.h"
 #include "common/connection.h"
+#include "common/thread_affinity.h"
 
 #include <atomic>
 #include <functional>
@@ -16,7 +17,7 @@ namespace velmora {
 /// Events arrive on that thread; connects, closes and writes from other threads are handed
 /// to it and done in call order.
 class QtConnection : public Connection {
-public:
+  public:
     QtConnection();
     ~QtConnection() override;
 
@@ -29,7 +30,7 @@ public:
     std::string peerAddress() const override;
     std::uint16_t peerPort() const override;
 
-private:
+  private:
     /// Runs `operation` on the socket's thread: at once when called there and nothing is
     /// pending, else queued behind the operations handed over before, so all keep their order.
     void onSocketThread(std::function<void()> operation);
@@ -41,6 +42,8 @@ private:
     ConnectionEvents* m_events = nullptr;
     std::atomic<int> m_pendingOperations{0};
     std::atomic<bool> m_open{false};
+    /// read and the peer's address go straight to the socket: only its own thread may ask.
+    const ThreadAffinity m_socketAffinity{"QtConnection"};
 };
 
 } // namespace velmora

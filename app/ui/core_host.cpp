@@ -15,7 +15,8 @@ CorePlatform qtCorePlatform() {
     CorePlatform platform;
     platform.clock = std::make_unique<QtClock>();
     platform.connection = std::make_unique<QtConnection>();
-    for (auto& timer : platform.timers) timer = std::make_unique<QtTimer>();
+    for (auto& timer : platform.timers)
+        timer = std::make_unique<QtTimer>();
     return platform;
 }
 
@@ -29,11 +30,12 @@ CoreHost::CoreHost(std::filesystem::path folder, ConsoleView& view, SessionWindo
     }
     // The platform's objects belong to the thread that delivers their events: create them there.
     runOnCore([&] {
+        m_coreThread.bindToCurrentThread();
         m_platform = makePlatform();
         auto& t = m_platform.timers;
         m_app = std::make_unique<Application>(
-            std::move(folder), ApplicationPlatform{*m_platform.connection, *m_platform.clock, *t[0], *t[1], *t[2],
-                                                   *t[3], *t[4], view, window});
+            std::move(folder), ApplicationPlatform{*m_platform.connection, *m_platform.clock, *t[0], *t[1],
+                                                   *t[2], *t[3], *t[4], view, window});
     });
 }
 
@@ -51,7 +53,10 @@ CoreHost::~CoreHost() {
 }
 
 void CoreHost::post(std::function<void(Application&)> task) {
-    m_tasks->handOver([this, task = std::move(task)] { task(*m_app); });
+    m_tasks->handOver([this, task = std::move(task)] {
+        m_coreThread.assertOnThread("a CoreHost task");
+        task(*m_app);
+    });
 }
 
 void CoreHost::shutDown() {

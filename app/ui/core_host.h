@@ -5,6 +5,7 @@
 #include "app/qt_platform/ordered_hand_over.h"
 #include "common/clock.h"
 #include "common/connection.h"
+#include "common/thread_affinity.h"
 #include "common/timer.h"
 
 #include <QPointer>
@@ -54,14 +55,14 @@ class CoreHost {
 
     /// Runs `task` on the core's thread and hands its result to `onAnswer` on `receiver`'s
     /// thread; nothing is delivered when `receiver` is gone by then.
-    template <typename Task, typename OnAnswer>
-    void ask(Task task, QObject* receiver, OnAnswer onAnswer) {
+    template <typename Task, typename OnAnswer> void ask(Task task, QObject* receiver, OnAnswer onAnswer) {
         post([this, task = std::move(task), receiver = QPointer<QObject>(receiver),
               onAnswer = std::move(onAnswer)](Application& app) mutable {
             auto answer = task(app);
-            m_answers.handOver([receiver, onAnswer = std::move(onAnswer), answer = std::move(answer)]() mutable {
-                if (receiver) onAnswer(answer);
-            });
+            m_answers.handOver(
+                [receiver, onAnswer = std::move(onAnswer), answer = std::move(answer)]() mutable {
+                    if (receiver) onAnswer(answer);
+                });
         });
     }
 
@@ -79,6 +80,8 @@ class CoreHost {
     QThread m_thread;
     /// Lives on the core's thread: the tasks run in its events.
     std::unique_ptr<OrderedHandOver> m_tasks;
+    /// The thread the tasks run on, bound when the core is made there.
+    ThreadAffinity m_coreThread{"CoreHost"};
     /// Lives on the creating (window) thread: answers run there.
     OrderedHandOver m_answers;
     CorePlatform m_platform;

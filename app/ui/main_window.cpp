@@ -5,9 +5,9 @@
 #include "app/ui/about_box.h"
 #include "app/ui/ban_dialog_windows.h"
 #include "app/ui/chat_list_dialog.h"
+#include "app/ui/console_scheme.h"
 #include "app/ui/contact_dialog_windows.h"
 #include "app/ui/contact_picker_dialog.h"
-#include "app/ui/console_scheme.h"
 #include "app/ui/core_host.h"
 #include "app/ui/message_boxes.h"
 #include "app/ui/message_input.h"
@@ -17,6 +17,7 @@
 #include "app/ui/text_viewer.h"
 #include "app/ui/tray_icons.h"
 #include "app/ui/window_bridge.h"
+#include "oscar/session_ports.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -126,7 +127,9 @@ void MainWindow::buildConsole() {
     m_members->setSelectionMode(QAbstractItemView::NoSelection);
     m_members->setFocusPolicy(Qt::NoFocus);
     m_input = new MessageInput(
-        [this] { return m_core.application().settings().read([](const Settings& s) { return s.sendOnEnter; }); },
+        [this] {
+            return m_core.application().settings().read([](const Settings& s) { return s.sendOnEnter; });
+        },
         this);
     m_input->setObjectName("inputBox");
     m_input->setFixedHeight(64);
@@ -136,10 +139,12 @@ void MainWindow::buildConsole() {
     m_modeButton = new QPushButton(this);
     m_modeButton->setObjectName("modeButton");
     m_modeButton->setFixedWidth(32);
-    m_connectButton = new QPushButton(QStringLiteral("ICQ"), this);
+    // Offline until the session says otherwise.
+    m_connectButton = new QPushButton(fromCp1251(kConnectCaption), this);
     m_connectButton->setObjectName("connectButton");
     m_connectButton->setFixedWidth(48);
-    for (QPushButton* button : {m_sendButton, m_modeButton, m_connectButton}) button->setAutoDefault(false);
+    for (QPushButton* button : {m_sendButton, m_modeButton, m_connectButton})
+        button->setAutoDefault(false);
     connect(m_sendButton, &QPushButton::clicked, this, &MainWindow::send);
     connect(m_input, &MessageInput::sendRequested, this, &MainWindow::send);
     connect(m_modeButton, &QPushButton::clicked, this, &MainWindow::toggleSendOnEnter);
@@ -190,7 +195,8 @@ void MainWindow::buildDialogs() {
     m_settings = new SettingsDialog(m_core, this);
     // OK may have switched the bot on or off.
     connect(m_settings, &SettingsDialog::settingsApplied, this, [this] {
-        m_botItem->setChecked(m_core.application().settings().read([](const Settings& s) { return s.botEnabled; }));
+        m_botItem->setChecked(
+            m_core.application().settings().read([](const Settings& s) { return s.botEnabled; }));
     });
     connect(m_picker, &ContactPickerDialog::rowDelivered, this, &MainWindow::deliverPickedRow);
     connect(m_ownAccount, &OwnAccountDialog::pickRequested, this,
@@ -282,8 +288,8 @@ void MainWindow::buildMenus() {
     connect(m_sendOnEnterItem, &QAction::triggered, this, &MainWindow::toggleSendOnEnter);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
-    connect(addItem(help, QStringLiteral("История программы"), "programHistoryItem"), &QAction::triggered, this,
-            &MainWindow::showProgramHistory);
+    connect(addItem(help, QStringLiteral("История программы"), "programHistoryItem"), &QAction::triggered,
+            this, &MainWindow::showProgramHistory);
     connect(addItem(help, QStringLiteral("О программе..."), "aboutItem"), &QAction::triggered, this,
             [this] { m_about->open(); });
 }
@@ -321,16 +327,19 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // the place and size it had before.
     const QRect normal = normalGeometry();
     const QPoint place = isMaximized() ? normal.topLeft() : pos();
-    const WindowGeometry geometry{static_cast<std::int16_t>(place.x()),       static_cast<std::int16_t>(place.y()),
-                                  static_cast<std::uint16_t>(normal.width()), static_cast<std::uint16_t>(normal.height()),
-                                  static_cast<std::uint16_t>(normal.width()), static_cast<std::uint16_t>(normal.height()),
+    const WindowGeometry geometry{static_cast<std::int16_t>(place.x()),
+                                  static_cast<std::int16_t>(place.y()),
+                                  static_cast<std::uint16_t>(normal.width()),
+                                  static_cast<std::uint16_t>(normal.height()),
+                                  static_cast<std::uint16_t>(normal.width()),
+                                  static_cast<std::uint16_t>(normal.height()),
                                   isMaximized()};
     m_core.post([geometry](Application& app) { app.setWindowGeometry(geometry); });
     m_core.shutDown();
     if (m_tray) m_tray->hide();
-    for (QWidget* window : std::initializer_list<QWidget*>{
-             m_ownAccount, m_viewer, m_about, m_picker, m_addContact, m_deleteContact, m_authorize, m_ban, m_unban,
-             m_chatList, m_privateMessage, m_settings})
+    for (QWidget* window : std::initializer_list<QWidget*>{m_ownAccount, m_viewer, m_about, m_picker,
+                                                           m_addContact, m_deleteContact, m_authorize, m_ban,
+                                                           m_unban, m_chatList, m_privateMessage, m_settings})
         window->hide();
     // The boxes the shut-down asked for are queued behind this call.
     QMetaObject::invokeMethod(this, &MainWindow::finishWhenBoxesAreRead, Qt::QueuedConnection);

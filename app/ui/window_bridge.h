@@ -3,6 +3,7 @@
 
 #include "app/console.h"
 #include "app/qt_platform/ordered_hand_over.h"
+#include "common/thread_affinity.h"
 #include "oscar/session_ports.h"
 
 #include <QObject>
@@ -45,9 +46,15 @@ class WindowBridge : public QObject, public ConsoleView, public SessionWindowPor
 
   private:
     /// Runs `emitter` on the window thread, after everything queued before it.
-    void queue(std::function<void()> emitter) { m_handOver.handOver(std::move(emitter)); }
+    void queue(std::function<void()> emitter) {
+        m_handOver.handOver([this, emitter = std::move(emitter)] {
+            m_windowThread.assertOnThread("a WindowBridge signal");
+            emitter();
+        });
+    }
 
     OrderedHandOver m_handOver; ///< on the window thread, where the bridge is made
+    const ThreadAffinity m_windowThread{"WindowBridge"};
 };
 
 /// Screen text of a Windows-1251 console text: CR LF and lone CRs become line breaks, so no

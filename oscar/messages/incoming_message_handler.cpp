@@ -48,30 +48,30 @@ std::string_view autoReplyState(TypedMessageType type) {
 /// cookie only holds back the message that carries it.
 class RelayReenabler {
   public:
-    explicit RelayReenabler(SessionFlags& flags) : m_flags(flags) {}
-    ~RelayReenabler() { m_flags.relayEnabled = true; }
+    explicit RelayReenabler(RelayState& relay) : m_relay(relay) {}
+    ~RelayReenabler() { m_relay.relayEnabled = true; }
     RelayReenabler(const RelayReenabler&) = delete;
     RelayReenabler& operator=(const RelayReenabler&) = delete;
 
   private:
-    SessionFlags& m_flags;
+    RelayState& m_relay;
 };
 
 } // namespace
 
-IncomingMessageHandler::IncomingMessageHandler(SessionFlags& flags, const SettingsStore& settings,
+IncomingMessageHandler::IncomingMessageHandler(RelayState& relay, const SettingsStore& settings,
                                                const ContactList& contacts, ConsolePort& console,
                                                const Clock& clock, ChatEnginePort& engine,
                                                MessageSender& sender,
                                                AddContactToServerList addContactToServerList)
-    : m_flags(flags), m_settings(settings), m_contacts(contacts), m_console(console), m_clock(clock),
+    : m_relay(relay), m_settings(settings), m_contacts(contacts), m_console(console), m_clock(clock),
       m_engine(engine), m_sender(sender), m_addContactToServerList(std::move(addContactToServerList)) {}
 
 void IncomingMessageHandler::handle(std::span<const std::uint8_t> snac) {
-    const RelayReenabler reenabler(m_flags);
+    const RelayReenabler reenabler(m_relay);
     const auto message = parseIncomingMessage(snac);
     if (!message) return;
-    if (message->hasRelayCookie) m_flags.relayEnabled = false;
+    if (message->hasRelayCookie) m_relay.relayEnabled = false;
 
     const Settings settings = m_settings.snapshot();
     const std::string& uin = message->senderUin;
@@ -139,7 +139,7 @@ void IncomingMessageHandler::handlePlainText(const std::string& senderUin, const
     const std::string stamp = chatTimeStamp(m_clock.localTime());
     const std::string nick = m_contacts.nickOf(senderUin);
     const std::string name = (nick.empty() ? senderUin : nick) + ": ";
-    const bool relayEnabled = m_flags.relayEnabled;
+    const bool relayEnabled = m_relay.relayEnabled;
     const bool isCommand = !text.empty() && text.front() == '/';
 
     if (isCommand && !settings.showIncomingCommands) {

@@ -14,7 +14,7 @@ class ConsolePort;
 class ContactList;
 class MessageSender;
 class SettingsStore;
-struct SessionFlags;
+struct RelayState;
 struct Settings;
 struct TypedMessage;
 
@@ -26,7 +26,7 @@ using AddContactToServerList = std::function<void(const std::string& uin)>;
 /// declines, and answers the typed ICQ messages of channel 4.
 class IncomingMessageHandler {
   public:
-    IncomingMessageHandler(SessionFlags& flags, const SettingsStore& settings, const ContactList& contacts,
+    IncomingMessageHandler(RelayState& relay, const SettingsStore& settings, const ContactList& contacts,
                            ConsolePort& console, const Clock& clock, ChatEnginePort& engine,
                            MessageSender& sender, AddContactToServerList addContactToServerList);
 
@@ -44,7 +44,7 @@ class IncomingMessageHandler {
     void writeChatLine(const std::string& text, const Settings& settings);
     void writeSystemLine(const std::string& text, const Settings& settings);
 
-    SessionFlags& m_flags;
+    RelayState& m_relay;
     const SettingsStore& m_settings;
     const ContactList& m_contacts;
     ConsolePort& m_console;

@@ -37,15 +37,15 @@ static_assert(kLargestMessagePacket <= kPacketCapacity);
 
 } // namespace
 
-MessageSender::MessageSender(PacketBuilder& builder, const SessionFlags& flags, const ContactList& contacts,
+MessageSender::MessageSender(PacketBuilder& builder, const SessionState& state, const ContactList& contacts,
                              Connection* connection)
-    : m_builder(builder), m_flags(flags), m_contacts(contacts), m_connection(connection) {}
+    : m_builder(builder), m_state(state), m_contacts(contacts), m_connection(connection) {}
 
 void MessageSender::sendInstantMessage(const std::string& senderUin, const std::string& recipientUin,
                                        const std::string& text, bool direct, bool relayed) {
     // Waited for without limit: its holders only build packets, whose own lock wait is bounded.
     std::lock_guard sendLock(m_messageSendLock);
-    if (m_flags.signOnInProgress) return;
+    if (m_state.signOnInProgress()) return;
     if (!direct && (senderUin.empty() || m_contacts.nickOf(senderUin).empty())) return;
     if (recipientUin.size() > kMaxScreenNameBytes) return;
     for (const std::string_view piece : splitMessageText(text)) {

@@ -13,14 +13,14 @@ namespace velmora {
 class Connection;
 class ContactList;
 class PacketBuilder;
-struct SessionFlags;
+class SessionState;
 
 /// Builds the outgoing instant messages (04,06) and authorization grants (13,1A) and hands
 /// them to the outgoing queue. Used from the window thread and the dispatcher thread at once.
 class MessageSender {
   public:
     /// `connection` is only passed through to the queue with every packet.
-    MessageSender(PacketBuilder& builder, const SessionFlags& flags, const ContactList& contacts,
+    MessageSender(PacketBuilder& builder, const SessionState& state, const ContactList& contacts,
                   Connection* connection);
     MessageSender(const MessageSender&) = delete;
     MessageSender& operator=(const MessageSender&) = delete;
@@ -46,7 +46,7 @@ class MessageSender {
                                       bool relayed);
 
     PacketBuilder& m_builder;
-    const SessionFlags& m_flags;
+    const SessionState& m_state;
     const ContactList& m_contacts;
     Connection* m_connection;
     /// Taken before packetLock, so the pieces of one text are never interleaved with another's.

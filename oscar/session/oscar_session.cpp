@@ -35,23 +35,24 @@ OscarSession::OscarSession(SessionPorts ports, SessionServices services, Session
     : m_connection(ports.connection), m_console(ports.console), m_window(ports.window),
       m_ownAccount(ports.ownAccount), m_contacts(services.contacts), m_settings(services.settings),
       m_sendQueue(services.sendQueue), m_pacing(services.pacing), m_builder(services.packetBuilder),
-      m_timers(timers), m_loginServer(std::move(loginServer)), m_connectButton(ports.window),
-      m_messageSender(services.packetBuilder, m_flags, services.contacts, &ports.connection),
-      m_incomingMessages(m_flags, services.settings, services.contacts, ports.console, ports.clock,
+      m_timers(timers), m_loginServer(std::move(loginServer)), m_state(ports.window),
+      m_messageSender(services.packetBuilder, m_state, services.contacts, &ports.connection),
+      m_incomingMessages(m_relay, services.settings, services.contacts, ports.console, ports.clock,
                          ports.chatEngine, m_messageSender,
                          [this](const std::string& uin) { addContactToServerList(uin); }),
       m_supervision(timers, ports.connection, services.packetBuilder, services.settings, ports.console,
-                    m_connectButton, m_flags, *this),
-      m_snacDispatcher(m_flags, services.settings, services.contacts, ports.console, services.rateLimiter,
+                    m_state, *this),
+      m_snacDispatcher(m_state, services.settings, services.contacts, ports.console, services.rateLimiter,
                        services.pacing, services.sendQueue, m_supervision, *this),
-      m_frameReader(services.frameQueue, ports.console, services.settings, m_flags,
+      m_frameReader(services.frameQueue, ports.console, services.settings, m_state,
                     [this] {
                         stopSession();
                         startSession();
                     }),
-      m_dispatcher(services.frameQueue, ports.clock, timers.dispatcher,
-                   [this](const ReceivedFrame& frame) { handleFrame(frame); }, kDispatchRunWait,
-                   [this] { m_frameReader.resume(m_connection); }) {
+      m_dispatcher(
+          services.frameQueue, ports.clock, timers.dispatcher,
+          [this](const ReceivedFrame& frame) { handleFrame(frame); }, kDispatchRunWait,
+          [this] { m_frameReader.resume(m_connection); }) {
     m_connection.setEvents(this);
 }
 
@@ -59,15 +60,13 @@ OscarSession::~OscarSession() { m_connection.setEvents(nullptr); }
 
 void OscarSession::startSession() {
     m_console.setTrayOnline(false);
-    if (m_connectButton.offersStop()) {
-        stopSession();
-        return;
-    }
     {
         std::lock_guard lock(m_controlMutex);
-        m_flags.stoppedByUser = false;
+        if (m_state.offersStop()) {
+            stopLocked();
+            return;
+        }
         m_connection.close();
-        m_flags.bosStage = false;
         m_supervision.cancelStartupConnect();
         m_supervision.cancel();
     }
@@ -91,8 +90,7 @@ void OscarSession::startSession() {
 
     std::lock_guard lock(m_controlMutex);
     m_roster.reset();
-    m_connectButton.offerStop();
-    m_flags.sessionActive = true;
+    m_state.apply(SessionEvent::Start);
     // Title and console show the nick the dialog held; an empty one is filled in afterwards.
     m_window.setWindowTitle("Velmora - " + nick + " (" + uin + ")");
     m_sendQueue.clearQueue();
@@ -115,17 +113,19 @@ void OscarSession::startSession() {
 
 void OscarSession::stopSession() {
     std::lock_guard lock(m_controlMutex);
+    stopLocked();
+}
+
+void OscarSession::stopLocked() {
     m_console.setTrayOnline(false);
-    m_flags.sessionActive = false;
-    m_flags.stoppedByUser = true;
+    // First, so that a connect event from here on closes the socket again.
+    m_state.apply(SessionEvent::Stop);
     m_timers.dispatcher.stop();
     m_timers.sender.stop();
     m_supervision.cancel();
     m_sendQueue.clearQueue();
     m_connection.close();
-    m_flags.bosStage = false;
     writeSystemLine(cp1251::fromUtf8("Клиент отключен."));
-    m_connectButton.offerConnect();
     m_roster.discard();
 }
 
@@ -133,7 +133,7 @@ void OscarSession::discardRoster() { m_roster.discard(); }
 
 void OscarSession::accountConfirmed() {
     if (!m_connectAfterAccountDialog.exchange(false)) return;
-    m_connectButton.offerConnect();
+    m_state.apply(SessionEvent::Interrupt);
     startSession();
 }
 
@@ -164,14 +164,14 @@ void OscarSession::handleFrame(const ReceivedFrame& frame) {
 void OscarSession::dispatchQueuedFrames() { m_dispatcher.runOnce(); }
 
 void OscarSession::onConnected() {
-    if (m_flags.stoppedByUser.load()) {
+    // A stopped session, or one that gave this connection up, wants no connection.
+    if (!m_state.apply(SessionEvent::Connected)) {
         m_connection.close();
         m_sendQueue.clearQueue();
         return;
     }
     // Whatever was left of the previous connection's stream does not belong to this one.
     m_frameReader.reset();
-    m_flags.signOnInProgress = true;
     writeSystemLine(cp1251::fromUtf8("Подключились."));
     m_timers.dispatcher.start();
     m_timers.sender.start();
@@ -187,7 +187,7 @@ void OscarSession::onDisconnected() {
     m_connection.close();
     // The login server closes after its reply by design; a BOS server that closes or resets an
     // active session has lost it.
-    if (m_flags.sessionActive.load() && m_flags.bosStage.load()) m_supervision.onConnectionLost();
+    if (m_state.sessionActive() && m_state.bosStage()) m_supervision.onConnectionLost();
 }
 
 void OscarSession::onError(SocketErrorKind kind, int code) { m_supervision.onSocketError(kind, code); }
@@ -209,11 +209,11 @@ void OscarSession::addContactToServerList(const std::string& uin) {
 }
 
 void OscarSession::onServerFamilies(std::span<const std::uint8_t> families) {
-    m_flags.relayEnabled = true;
+    m_relay.relayEnabled = true;
     writeSystemLine(cp1251::fromUtf8("Загрузка данных с сервера..."));
     sendFamilyVersions(m_builder, &m_connection, families);
     // A repeated family list during the session asks for nothing more.
-    if (m_flags.signOnInProgress.load()) sendSignOnRequests(m_builder, &m_connection);
+    if (m_state.signOnInProgress()) sendSignOnRequests(m_builder, &m_connection);
 }
 
 void OscarSession::onServerList(std::span<const std::uint8_t> list) {
@@ -225,10 +225,9 @@ void OscarSession::onServerList(std::span<const std::uint8_t> list) {
         }
     }
     // Only the first list of a login completes the sign-on.
-    if (!m_flags.signOnInProgress.load()) return;
+    if (!m_state.apply(SessionEvent::SignedOn)) return;
     writeChatLine(cp1251::fromUtf8("Добро пожаловать в ICQ чат!!!"));
     m_console.setTrayOnline(true);
-    m_flags.signOnInProgress = false;
     m_supervision.onSignedOn();
     sendSignOnCompletion(m_builder, &m_connection);
 }
@@ -242,10 +241,11 @@ void OscarSession::grantAuthorizationOnRequest(const std::string& uin) {
 void OscarSession::onServerHello(std::uint32_t version) {
     if (version != kSupportedFlapVersion) {
         // One console entry whose text holds the line break.
-        writeSystemLine(cp1251::fromUtf8("Сервер не дает запрос на соединение.\r\nПовторите попытку соединения."));
+        writeSystemLine(
+            cp1251::fromUtf8("Сервер не дает запрос на соединение.\r\nПовторите попытку соединения."));
         return;
     }
-    if (m_flags.bosStage.load()) {
+    if (m_state.bosStage()) {
         auto packet = buildCookieFrame(m_builder, m_credentials.authCookie());
         (void)packet.sendPacket(&m_connection);
         return;
@@ -257,7 +257,7 @@ void OscarSession::onServerHello(std::uint32_t version) {
 }
 
 void OscarSession::handleLoginReply(std::span<const std::uint8_t> payload) {
-    LoginReply reply = evaluateLoginReply(payload, m_flags.bosStage.load(), m_credentials.ownUin());
+    LoginReply reply = evaluateLoginReply(payload, m_state.bosStage(), m_credentials.ownUin());
     for (const LoginLine& line : reply.lines) {
         if (line.chat) {
             writeChatLine(line.text);
@@ -265,7 +265,7 @@ void OscarSession::handleLoginReply(std::span<const std::uint8_t> payload) {
             writeSystemLine(line.text);
         }
     }
-    if (reply.resetButton) m_connectButton.offerConnect();
+    if (reply.resetButton) m_state.apply(SessionEvent::Interrupt);
     switch (reply.verdict) {
     case LoginVerdict::SignedOnElsewhere:
         stopSession();
@@ -274,9 +274,9 @@ void OscarSession::handleLoginReply(std::span<const std::uint8_t> payload) {
         m_supervision.onLoginRefused();
         break;
     case LoginVerdict::ConnectBos:
+        // The cookie is in place before the stage lets a BOS hello ask for it.
         m_credentials.setAuthCookie(std::move(reply.cookie));
-        m_flags.bosStage = true;
-        connectToServer(reply.bosHost, reply.bosPort);
+        if (m_state.apply(SessionEvent::CookieAccepted)) connectToServer(reply.bosHost, reply.bosPort);
         break;
     default:
         break;

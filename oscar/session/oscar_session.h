@@ -7,7 +7,6 @@
 #include "oscar/messages/incoming_message_handler.h"
 #include "oscar/messages/message_sender.h"
 #include "oscar/roster/roster_holder.h"
-#include "oscar/session/connect_button.h"
 #include "oscar/session/login.h"
 #include "oscar/session/snac_dispatch.h"
 #include "oscar/session/supervision.h"
@@ -65,9 +64,9 @@ struct SessionServices {
 ///
 /// Threads: socket events and timer ticks arrive on the main thread; frames are handled on
 /// the dispatcher's worker thread, which may also connect to the BOS server and stop the
-/// session. The flags are atomics; `startSession` and `stopSession` each run as one step under
-/// a lock that is never held across a wait without bound (the account dialog is opened
-/// outside it).
+/// session. The stage (SessionState) changes only through its transition table;
+/// `startSession` and `stopSession` each run as one step under a lock that is never held
+/// across a wait without bound (the account dialog is opened outside it).
 class OscarSession : public ConnectionEvents,
                      public SessionActions,
                      public SessionControl,
@@ -95,7 +94,7 @@ class OscarSession : public ConnectionEvents,
     /// The own-account dialog was cancelled: a refused connect is not retried.
     void accountDialogCancelled();
     /// Whether the connect button offers to stop: what the connect action and "Коннект" ask.
-    [[nodiscard]] bool offersStop() const { return m_connectButton.offersStop(); }
+    [[nodiscard]] bool offersStop() const { return m_state.offersStop(); }
 
     /// Start-up: the session starts by itself three seconds later when `connectOnStart` is on.
     void scheduleStartupConnect();
@@ -106,7 +105,8 @@ class OscarSession : public ConnectionEvents,
     /// One dispatcher run on the calling thread: every queued frame is handled.
     void dispatchQueuedFrames();
 
-    [[nodiscard]] const SessionFlags& flags() const { return m_flags; }
+    [[nodiscard]] const SessionState& state() const { return m_state; }
+    [[nodiscard]] const RelayState& relay() const { return m_relay; }
 
     // ConnectionEvents (main thread).
     void onConnected() override;
@@ -129,6 +129,8 @@ class OscarSession : public ConnectionEvents,
 
     void onServerHello(std::uint32_t version);
     void handleLoginReply(std::span<const std::uint8_t> payload);
+    /// The stop action's steps; the caller holds m_controlMutex.
+    void stopLocked();
     /// Closes an open connection and connects to `host` (a name or a numeric address).
     void connectToServer(const std::string& host, std::uint16_t port);
     void writeSystemLine(const std::string& text);
@@ -146,8 +148,8 @@ class OscarSession : public ConnectionEvents,
     SessionTimers m_timers;
     const LoginServer m_loginServer;
 
-    SessionFlags m_flags;
-    ConnectButton m_connectButton;
+    SessionState m_state;
+    RelayState m_relay;
     /// Set when connecting was refused for want of account data and the account dialog opened.
     std::atomic<bool> m_connectAfterAccountDialog{false};
     SessionCredentials m_credentials;

@@ -72,11 +72,11 @@ bool isKnownFamily(std::uint16_t family) {
 
 } // namespace
 
-SnacDispatcher::SnacDispatcher(SessionFlags& flags, const SettingsStore& settings, ContactList& contacts,
-                               ConsolePort& console, RateLimiter& rateLimiter, Pacing& pacing,
-                               const SendQueue& sendQueue, Supervision& supervision,
+SnacDispatcher::SnacDispatcher(const SessionState& state, const SettingsStore& settings,
+                               ContactList& contacts, ConsolePort& console, RateLimiter& rateLimiter,
+                               Pacing& pacing, const SendQueue& sendQueue, Supervision& supervision,
                                SnacSessionHandlers& handlers)
-    : m_flags(flags), m_settings(settings), m_contacts(contacts), m_console(console),
+    : m_state(state), m_settings(settings), m_contacts(contacts), m_console(console),
       m_rateLimiter(rateLimiter), m_pacing(pacing), m_sendQueue(sendQueue), m_supervision(supervision),
       m_handlers(handlers) {}
 
@@ -154,7 +154,7 @@ void SnacDispatcher::onRateInfo(std::span<const std::uint8_t> data) {
         m_rateLimiter.setRateClass(record);
     for (const RateGroupPair& pair : info.pairs)
         m_rateLimiter.mapSnacToClass(pair.family, pair.subtype, pair.classId);
-    m_pacing.onRateParameters(m_flags.signOnInProgress.load(), info.class3Announced);
+    m_pacing.onRateParameters(m_state.signOnInProgress(), info.class3Announced);
 }
 
 void SnacDispatcher::onRateChange(std::span<const std::uint8_t> data) {

@@ -14,7 +14,7 @@ class RateLimiter;
 class SendQueue;
 class SettingsStore;
 class Supervision;
-struct SessionFlags;
+class SessionState;
 
 /// The SNACs whose handling belongs to the login and the message layers.
 class SnacSessionHandlers {
@@ -35,7 +35,7 @@ class SnacSessionHandlers {
 /// the SNAC drops that SNAC (or the rest of it) and the dispatcher carries on with the next.
 class SnacDispatcher {
   public:
-    SnacDispatcher(SessionFlags& flags, const SettingsStore& settings, ContactList& contacts,
+    SnacDispatcher(const SessionState& state, const SettingsStore& settings, ContactList& contacts,
                    ConsolePort& console, RateLimiter& rateLimiter, Pacing& pacing, const SendQueue& sendQueue,
                    Supervision& supervision, SnacSessionHandlers& handlers);
 
@@ -58,7 +58,7 @@ class SnacDispatcher {
     void memberLeft();
     void writeSystemLine(const std::string& text);
 
-    SessionFlags& m_flags;
+    const SessionState& m_state;
     const SettingsStore& m_settings;
     ContactList& m_contacts;
     ConsolePort& m_console;

@@ -7,7 +7,6 @@
 #include "common/system_line.h"
 #include "common/timer.h"
 #include "oscar/packet_builder.h"
-#include "oscar/session/connect_button.h"
 #include "oscar/session_state.h"
 #include "oscar/wire/request_ids.h"
 #include "oscar/wire/snac_ids.h"
@@ -72,10 +71,10 @@ std::string_view socketErrorCodeText(int code) {
 }
 
 Supervision::Supervision(SessionTimers timers, Connection& connection, PacketBuilder& builder,
-                         const SettingsStore& settings, ConsolePort& console, ConnectButton& connectButton,
-                         const SessionFlags& flags, SessionControl& control)
+                         const SettingsStore& settings, ConsolePort& console, SessionState& state,
+                         SessionControl& control)
     : m_timers(timers), m_connection(connection), m_builder(builder), m_settings(settings),
-      m_console(console), m_connectButton(connectButton), m_flags(flags), m_control(control) {
+      m_console(console), m_state(state), m_control(control) {
     m_timers.startup.setHandler([this] { onStartupTick(); });
     m_timers.keepAlive.setHandler([this] { onKeepAliveTick(); });
     m_timers.timeout.setHandler([this] { onTimeoutTick(); });
@@ -148,7 +147,7 @@ void Supervision::onStartupTick() {
     // At most once per program run, whatever the setting.
     m_timers.startup.stop();
     if (!wasEnabled || !m_settings.read([](const Settings& s) { return s.connectOnStart; })) return;
-    m_connectButton.offerConnect();
+    m_state.apply(SessionEvent::Interrupt);
     m_control.startSession();
 }
 
@@ -156,7 +155,7 @@ void Supervision::onKeepAliveTick() {
     const auto [reconnect, timeoutSec] = m_settings.read([](const Settings& s) {
         return std::pair{s.reconnectOnLoss, s.pingTimeoutSec};
     });
-    if (m_flags.signOnInProgress.load() || !reconnect) return;
+    if (m_state.signOnInProgress() || !reconnect) return;
     if (auto packet = m_builder.beginPacket(FlapChannel::SnacData)) {
         packet.putSnacHeader(kSnac_02_02_KeepAliveProbe, kRequestIdDefault);
         (void)packet.sendPacket(&m_connection);
@@ -182,7 +181,7 @@ void Supervision::onSocketError(SocketErrorKind kind, int code) {
     m_console.setTrayOnline(false);
     m_timers.keepAlive.stop();
     // The socket layer reports nothing of its own: the error ends here either way.
-    if (!m_flags.sessionActive.load()) return;
+    if (!m_state.sessionActive()) return;
     m_console.setConsoleScheme(false);
     writeSystemLine(cp1251::fromUtf8("Ошибка сокета. Проверьте, есть ли соединение с интернет."));
     writeSystemLine(cp1251::fromUtf8("Отключение..."));
@@ -200,7 +199,7 @@ void Supervision::onSocketError(SocketErrorKind kind, int code) {
         m_timers.sender.stop();
         m_connection.close();
     }
-    m_connectButton.offerConnect();
+    m_state.apply(SessionEvent::Interrupt);
 }
 
 void Supervision::armTimeout(Wait wait, std::uint32_t seconds) {

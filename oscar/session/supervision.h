@@ -12,10 +12,9 @@ namespace velmora {
 
 class ConsolePort;
 class PacketBuilder;
-class ConnectButton;
 class SettingsStore;
 class Timer;
-struct SessionFlags;
+class SessionState;
 
 /// The session steps that supervision drives.
 class SessionControl {
@@ -52,8 +51,8 @@ class Supervision {
   public:
     /// Installs the tick handlers of Timer3, Timer4 and Timer5.
     Supervision(SessionTimers timers, Connection& connection, PacketBuilder& builder,
-                const SettingsStore& settings, ConsolePort& console, ConnectButton& connectButton,
-                const SessionFlags& flags, SessionControl& control);
+                const SettingsStore& settings, ConsolePort& console, SessionState& state,
+                SessionControl& control);
     ~Supervision();
     Supervision(const Supervision&) = delete;
     Supervision& operator=(const Supervision&) = delete;
@@ -106,8 +105,7 @@ class Supervision {
     PacketBuilder& m_builder;
     const SettingsStore& m_settings;
     ConsolePort& m_console;
-    ConnectButton& m_connectButton;
-    const SessionFlags& m_flags;
+    SessionState& m_state;
     SessionControl& m_control;
 
     /// Guards m_wait together with Timer5's state; held only for the timer calls, which

@@ -13,6 +13,7 @@
 #include "oscar/session_state.h"
 #include "support/fake_console.h"
 #include "support/manual_clock.h"
+#include "support/still_session_window.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ class IncomingMessageHandlerTest : public ::testing::Test {
   protected:
     IncomingMessageHandlerTest() {
         EXPECT_EQ(m_contacts.add("111", "Ann"), AddResult::Added);
-        m_flags.relayEnabled = true; // as after the server families SNAC
+        m_relay.relayEnabled = true; // as after the server families SNAC
         m_clock.setLocalTime({9, 5, 7});
     }
 
@@ -61,7 +62,9 @@ class IncomingMessageHandlerTest : public ::testing::Test {
     std::vector<test::FakeConsole::Line> lines() const { return m_console.lines(); }
 
     test::TempDir m_dir;
-    SessionFlags m_flags;
+    RelayState m_relay;
+    test::StillSessionWindow m_window;
+    const SessionState m_online{m_window, SessionStage::Online};
     SettingsStore m_settings;
     ContactList m_contacts{m_dir.file("AccList.ini")};
     test::FakeConsole m_console;
@@ -69,10 +72,10 @@ class IncomingMessageHandlerTest : public ::testing::Test {
     FakeChatEngine m_engine;
     test::FakePacketSink m_sink;
     PacketBuilder m_builder{m_sink, 20ms};
-    MessageSender m_sender{m_builder, m_flags, m_contacts, nullptr};
+    MessageSender m_sender{m_builder, m_online, m_contacts, nullptr};
     Strings m_addedToServer;
     IncomingMessageHandler m_handler{
-        m_flags, m_settings, m_contacts, m_console,
+        m_relay, m_settings, m_contacts, m_console,
         m_clock, m_engine,   m_sender,   [this](const std::string& uin) { m_addedToServer.push_back(uin); }};
 };
 
@@ -114,7 +117,7 @@ TEST_F(IncomingMessageHandlerTest, RelayCookieLineIsShownBareAndGoesNoFurther) {
     EXPECT_TRUE(m_engine.relayed.empty());
     ASSERT_EQ(lines().size(), 1U);
     EXPECT_EQ(lines()[0].text, "[09:00:00] Bob: hi");
-    EXPECT_TRUE(m_flags.relayEnabled); // only that message was held back
+    EXPECT_TRUE(m_relay.relayEnabled); // only that message was held back
 
     receive(test::plainTextSnac("111", asBytes("next")));
     EXPECT_EQ(m_engine.handled.size(), 1U);
@@ -128,9 +131,9 @@ TEST_F(IncomingMessageHandlerTest, RelayEnabledAgainOnEveryPath) {
     setOptions([](Settings& s) { s.showBannedMessages = false; });
     ASSERT_TRUE(m_contacts.setBannedByUin("111", true));
     for (const Bytes* snac : {&unreadable, &banned, &otherChannel, &typedNoTlv5}) {
-        m_flags.relayEnabled = false;
+        m_relay.relayEnabled = false;
         receive(*snac);
-        EXPECT_TRUE(m_flags.relayEnabled);
+        EXPECT_TRUE(m_relay.relayEnabled);
     }
 }
 

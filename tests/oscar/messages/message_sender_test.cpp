@@ -9,6 +9,7 @@
 #include "oscar/session_state.h"
 #include "oscar/wire/icbm_format.h"
 #include "oscar/wire/request_ids.h"
+#include "support/still_session_window.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -74,9 +75,10 @@ class MessageSenderTest : public ::testing::Test {
     test::TempDir m_dir;
     test::FakePacketSink m_sink;
     PacketBuilder m_builder{m_sink, kShortWait};
-    SessionFlags m_flags;
+    test::StillSessionWindow m_window;
+    SessionState m_state{m_window, SessionStage::Online};
     ContactList m_contacts{m_dir.file("AccList.ini")};
-    MessageSender m_sender{m_builder, m_flags, m_contacts, kConnection};
+    MessageSender m_sender{m_builder, m_state, m_contacts, kConnection};
 };
 
 TEST_F(MessageSenderTest, RelayLineLayoutByteForByte) {
@@ -128,9 +130,9 @@ TEST_F(MessageSenderTest, SkippedMessagesSendNothingAndUseNoRequestId) {
     const Case cases[] = {
         {"signing on",
          [this] {
-             m_flags.signOnInProgress = true;
+             m_state.apply(SessionEvent::Start); // a new login: signing on until its server list
              m_sender.sendInstantMessage("111", "123456", "x", true, true);
-             m_flags.signOnInProgress = false;
+             m_state.apply(SessionEvent::Stop);
          }},
         {"chat line from a sender without a contact",
          [this] { m_sender.sendInstantMessage("222", "123456", "x", false, true); }},

@@ -33,7 +33,7 @@ TEST_F(OscarSessionTest, TwoStageLoginThroughToClientReady) {
     EXPECT_TRUE(m_rig.contacts.isInChat("123456"));
 
     m_peer.accept();
-    EXPECT_TRUE(m_rig.session.flags().signOnInProgress);
+    EXPECT_TRUE(m_rig.session.state().signOnInProgress());
     EXPECT_TRUE(m_rig.dispatcherTimer.isEnabled());
     EXPECT_TRUE(m_rig.senderTimer.isEnabled());
 
@@ -53,7 +53,7 @@ TEST_F(OscarSessionTest, TwoStageLoginThroughToClientReady) {
     ASSERT_EQ(m_rig.connection.targets().size(), 2U);
     EXPECT_EQ(m_rig.connection.targets()[1].host, "127.0.0.1");
     EXPECT_EQ(m_rig.connection.targets()[1].port, 5191);
-    EXPECT_TRUE(m_rig.session.flags().bosStage);
+    EXPECT_TRUE(m_rig.session.state().bosStage());
 
     m_peer.accept();
     m_peer.inject(1, test::helloPayload());
@@ -77,8 +77,8 @@ TEST_F(OscarSessionTest, TwoStageLoginThroughToClientReady) {
     EXPECT_EQ(m_peer.expectSnac(kSnac_01_02_ClientReady).size(), 8U * 8);
     m_peer.expectNothing();
 
-    EXPECT_FALSE(m_rig.session.flags().signOnInProgress);
-    EXPECT_TRUE(m_rig.session.flags().relayEnabled);
+    EXPECT_FALSE(m_rig.session.state().signOnInProgress());
+    EXPECT_TRUE(m_rig.session.relay().relayEnabled);
     EXPECT_TRUE(m_rig.console.trayOnline());
     EXPECT_TRUE(m_rig.keepAliveTimer.isEnabled());
     EXPECT_EQ(m_rig.keepAliveTimer.interval(), 600U * 1000);
@@ -101,7 +101,7 @@ TEST_F(OscarSessionTest, LoginErrorLeavesTheLoginConnectionAndResetsTheButton) {
                          .tlv(0x0008, {0x00, 0x01})
                          .bytes);
     EXPECT_EQ(m_rig.connection.targets().size(), 1U);
-    EXPECT_FALSE(m_rig.session.flags().bosStage);
+    EXPECT_FALSE(m_rig.session.state().bosStage());
     EXPECT_EQ(m_rig.window.buttonCaption(), "ICQ");
     EXPECT_TRUE(m_rig.consoleHas(cp1251::fromUtf8("Неверный UIN!")));
 }
@@ -111,14 +111,14 @@ TEST_F(OscarSessionTest, BosAddressWithoutPortWritesALineAndStays) {
     m_peer.accept();
     m_peer.inject(4, test::loginReplyPayload("127.0.0.1"));
     EXPECT_EQ(m_rig.connection.targets().size(), 1U);
-    EXPECT_FALSE(m_rig.session.flags().bosStage);
+    EXPECT_FALSE(m_rig.session.state().bosStage());
     EXPECT_TRUE(m_rig.consoleHas(cp1251::fromUtf8("Неверный адрес сервера: 127.0.0.1")));
 }
 
 TEST_F(OscarSessionTest, UinSignedOnElsewhereStopsTheSession) {
     m_peer.signOn();
     m_peer.inject(4, ByteWriter{}.tlv(0x0009, {0x00, 0x01}).bytes);
-    EXPECT_FALSE(m_rig.session.flags().sessionActive);
+    EXPECT_FALSE(m_rig.session.state().sessionActive());
     EXPECT_EQ(m_rig.window.buttonCaption(), "ICQ");
     EXPECT_FALSE(m_rig.keepAliveTimer.isEnabled());
     EXPECT_FALSE(m_rig.timeoutTimer.isEnabled());
@@ -149,7 +149,7 @@ TEST_F(OscarSessionTest, MissingAccountDataRefusesTheConnect) {
               cp1251::fromUtf8("Пользователь не найден в списке. Введите UIN и ник для добавления."));
     EXPECT_EQ(refusals[1].caption, caption);
     EXPECT_TRUE(m_rig.connection.targets().empty());
-    EXPECT_FALSE(m_rig.session.flags().sessionActive);
+    EXPECT_FALSE(m_rig.session.state().sessionActive());
 }
 
 TEST_F(OscarSessionTest, ConfirmingTheAccountDialogRetriesOnlyARefusedConnect) {
@@ -208,7 +208,7 @@ TEST_F(OscarSessionTest, StopWhileActiveAndConnectAfterStop) {
     m_rig.session.startSession();
     EXPECT_EQ(m_rig.window.buttonCaption(), "STOP");
     m_rig.session.startSession(); // the connect action while active stops instead
-    EXPECT_FALSE(m_rig.session.flags().sessionActive);
+    EXPECT_FALSE(m_rig.session.state().sessionActive());
     EXPECT_EQ(m_rig.window.buttonCaption(), "ICQ");
     EXPECT_EQ(m_rig.connection.targets().size(), 1U);
 
@@ -216,7 +216,7 @@ TEST_F(OscarSessionTest, StopWhileActiveAndConnectAfterStop) {
     m_peer.accept();
     EXPECT_FALSE(m_rig.connection.isOpen());
     EXPECT_FALSE(m_rig.dispatcherTimer.isEnabled());
-    EXPECT_FALSE(m_rig.session.flags().signOnInProgress);
+    EXPECT_FALSE(m_rig.session.state().signOnInProgress());
 }
 
 TEST_F(OscarSessionTest, FramesFromTheSocketReachTheDispatcherInOrder) {
@@ -251,17 +251,18 @@ TEST(OscarSessionThreadTest, DispatcherThreadStopsWhileTheOperatorConnects) {
         const auto reasonAt = std::find(lines.begin(), lines.end(), reason);
         return reasonAt != lines.end() && std::find(reasonAt, lines.end(), stopped) != lines.end();
     };
-    ASSERT_TRUE(test::eventually(workerStopped)) << "the dispatcher thread never handled the disconnect reason";
+    ASSERT_TRUE(test::eventually(workerStopped))
+        << "the dispatcher thread never handled the disconnect reason";
     // Either the operator's action stopped the session first and the worker stopped it again,
     // or the worker stopped it first and the operator's action started a new one: never a lasting
     // mix. The worker may still be between its line and the caption when the line shows.
     const auto consistent = [&] {
-        const bool active = rig.session.flags().sessionActive.load();
+        const bool active = rig.session.state().sessionActive();
         return active == (rig.window.buttonCaption() == "STOP") && active == rig.connection.isOpen();
     };
     EXPECT_TRUE(test::eventually(consistent))
-        << "active " << rig.session.flags().sessionActive.load() << ", caption "
-        << rig.window.buttonCaption() << ", connection open " << rig.connection.isOpen();
+        << "active " << rig.session.state().sessionActive() << ", caption " << rig.window.buttonCaption()
+        << ", connection open " << rig.connection.isOpen();
 }
 
 } // namespace

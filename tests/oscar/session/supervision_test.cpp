@@ -59,7 +59,7 @@ TEST_F(SupervisionTest, SilentServerIsLeftFiveMinutesAfterSignOn) {
     ASSERT_EQ(connects(), before + 1);
     EXPECT_EQ(m_rig.connection.targets().back().host, test::kLoginHost);
     EXPECT_TRUE(m_rig.consoleHas(cp1251::fromUtf8("Клиент отключен.")));
-    EXPECT_TRUE(m_rig.session.flags().sessionActive);
+    EXPECT_TRUE(m_rig.session.state().sessionActive());
     EXPECT_FALSE(m_rig.keepAliveTimer.isEnabled());
 }
 
@@ -145,7 +145,7 @@ TEST_F(SupervisionTest, SocketErrorReconnectsLaterAndQueuedFramesDoNotCancelIt) 
     EXPECT_EQ(connects(), before);
     m_rig.advance(1);
     EXPECT_EQ(connects(), before + 1);
-    EXPECT_TRUE(m_rig.session.flags().sessionActive);
+    EXPECT_TRUE(m_rig.session.state().sessionActive());
 }
 
 TEST_F(SupervisionTest, FailedReconnectsRepeatEveryReconnectPeriod) {
@@ -277,7 +277,7 @@ TEST_F(SupervisionTest, LostFramingReconnectsOnlyWhileLoggingIn) {
     m_rig.session.onReadable();
     EXPECT_EQ(connects(), 2U);
     EXPECT_TRUE(m_rig.consoleHas(cp1251::fromUtf8("Производится вынужденное переподключение.")));
-    EXPECT_TRUE(m_rig.session.flags().sessionActive);
+    EXPECT_TRUE(m_rig.session.state().sessionActive());
 
     test::SessionRig rig;
     test::ScriptedPeer peer(rig);

@@ -9,6 +9,7 @@
 #include "support/fake_console.h"
 #include "support/fake_timer.h"
 #include "support/manual_clock.h"
+#include "support/still_session_window.h"
 #include "transport_support.h"
 
 #include <gtest/gtest.h>
@@ -194,9 +195,9 @@ TEST(DispatcherRunner, ReaderPushesWhileTheWorkerPopsAndEveryFrameArrivesInOrder
     DispatcherRunner runner(queue, clock, timer, std::ref(recorder));
     test::FakeConsole console;
     SettingsStore settings;
-    SessionFlags flags;
-    flags.bosStage = true;
-    FrameReader reader(queue, console, settings, flags, [] {});
+    test::StillSessionWindow window;
+    const SessionState online(window, SessionStage::Online);
+    FrameReader reader(queue, console, settings, online, [] {});
     test::FakeConnection connection;
 
     timer.start();

@@ -7,6 +7,7 @@
 #include "oscar/session_state.h"
 #include "support/fake_connection.h"
 #include "support/fake_console.h"
+#include "support/still_session_window.h"
 #include "transport_support.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,6 @@ class FrameReaderTest : public ::testing::Test {
   protected:
     FrameReaderTest() {
         m_settings.update([](Settings& s) { s.saveSystemHistory = true; });
-        m_flags.bosStage = true;
     }
 
     void receive(const Bytes& bytes) {
@@ -53,11 +53,12 @@ class FrameReaderTest : public ::testing::Test {
     ReceivedFrameQueue m_queue;
     test::FakeConsole m_console;
     SettingsStore m_settings;
-    SessionFlags m_flags;
+    test::StillSessionWindow m_window;
+    SessionState m_state{m_window, SessionStage::Online};
     test::FakeConnection m_connection;
     int m_reconnects = 0;
     std::size_t m_linesAtReconnect = 0;
-    FrameReader m_reader{m_queue, m_console, m_settings, m_flags, [this] {
+    FrameReader m_reader{m_queue, m_console, m_settings, m_state, [this] {
                              ++m_reconnects;
                              m_linesAtReconnect = m_console.lines().size();
                          }};
@@ -90,9 +91,10 @@ TEST_F(FrameReaderTest, FloodPastAFullQueueIsHeldBackAndHandledWholeInOrder) {
     // 100 000 numbered frames the dispatcher acts on: ten times what the queue holds.
     constexpr std::size_t kFlood = 100'000;
     const auto numbered = [](std::size_t n) {
-        return ReceivedFrame{2, static_cast<std::uint16_t>(n), {static_cast<std::uint8_t>(n >> 16),
-                                                               static_cast<std::uint8_t>(n >> 8),
-                                                               static_cast<std::uint8_t>(n)}};
+        return ReceivedFrame{2,
+                             static_cast<std::uint16_t>(n),
+                             {static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8),
+                              static_cast<std::uint8_t>(n)}};
     };
     Bytes bytes;
     for (std::size_t n = 0; n < kFlood; ++n)
@@ -105,7 +107,8 @@ TEST_F(FrameReaderTest, FloodPastAFullQueueIsHeldBackAndHandledWholeInOrder) {
         // Between two dispatcher runs the reader takes only what the queue and one read hold:
         // the rest stays with the connection (and, on a real socket, with the sender).
         const std::size_t taken = bytes.size() - m_connection.unreadBytes();
-        EXPECT_LE(taken, (handled + ReceivedFrameQueue::kMaxFrames + 1) * frameBytes + 16384) << "tick " << tick;
+        EXPECT_LE(taken, (handled + ReceivedFrameQueue::kMaxFrames + 1) * frameBytes + 16384)
+            << "tick " << tick;
         for (const ReceivedFrame& frame : queued()) {
             ASSERT_EQ(frame, numbered(handled)) << "in order, none lost";
             ++handled;
@@ -161,7 +164,9 @@ TEST_F(FrameReaderTest, BadStartByteOnTheBosConnectionDiscardsTenKilobytesAndCar
 }
 
 TEST_F(FrameReaderTest, BadStartByteWhileLoggingInForcesOneReconnectAndDropsTheRest) {
-    m_flags.bosStage = false;
+    // A new login, connected to the login server.
+    m_state.apply(SessionEvent::Start);
+    m_state.apply(SessionEvent::Connected);
     m_console.setConsoleScheme(true);
     // On the BOS connection kSnac would be found again after the 10240 discarded bytes.
     Bytes bytes = flapBytes(kHello);
