@@ -18,22 +18,19 @@
 namespace velmora {
 
 Application::Application(std::filesystem::path folder, ApplicationPlatform platform)
-    : m_folder(std::move(folder)),
-      m_platform(platform),
-      m_contacts(m_folder / kAccListFileName),
-      m_console(platform.view, m_history, m_contacts),
-      m_rateLimiter(platform.clock, m_settings),
+    : m_folder(std::move(folder)), m_platform(platform), m_contacts(m_folder / kAccListFileName),
+      m_console(platform.view, m_history, m_contacts), m_rateLimiter(platform.clock, m_settings),
       m_sendQueue(m_rateLimiter, platform.clock,
                   [this](std::string_view uin) { return m_contacts.isInChat(std::string(uin)); }),
       m_pacing(m_rateLimiter, m_settings, m_console, platform.senderTimer,
                [this] {
                    std::size_t members = 0;
-                   for (const Contact& contact : m_contacts.snapshot()) members += contact.flags.inChat ? 1 : 0;
+                   for (const Contact& contact : m_contacts.snapshot())
+                       members += contact.flags.inChat ? 1 : 0;
                    return members;
                }),
       m_sender(m_sendQueue, m_rateLimiter, m_pacing, platform.clock, platform.senderTimer),
-      m_packetBuilder(m_sendQueue),
-      m_commands(defaultCommandTable()),
+      m_packetBuilder(m_sendQueue), m_commands(defaultCommandTable()),
       m_ownAccount(m_contacts, [this] { membershipChanged(); }),
       m_chatEngine(ChatServices{m_contacts, m_settings, m_session, m_console, m_ownAccount,
                                 [this] { m_pacing.recomputePacing(); }},
@@ -90,8 +87,8 @@ void Application::shutDown() {
     Settings settings = m_settings.snapshot();
     if (m_savedConnectOnStart) settings.connectOnStart = *m_savedConnectOnStart;
     // Each write reports its own failure and the next one still runs.
-    static_cast<void>(saveSettings(m_folder, settings, m_ownAccount.password(), m_contacts.passwordAttemptLimit(),
-                                   m_windowGeometry, m_console));
+    static_cast<void>(saveSettings(m_folder, settings, m_ownAccount.password(),
+                                   m_contacts.passwordAttemptLimit(), m_windowGeometry, m_console));
     saveBanList(m_contacts, m_folder / kBanFileName, m_console);
     if (!saveCommandsFile(*m_commands.snapshot(), m_folder / kCommandsFileName))
         m_console.showMessage(cp1251::fromUtf8("Невозможно сохранить список команд. Файл недоступен."),

@@ -46,7 +46,7 @@ struct ApplicationPlatform {
 /// Everything below the windows, created and read from the working folder in the start-up
 /// order (the constructor), and written back in the shut-down order (`shutDown`).
 class Application {
-public:
+  public:
     Application(std::filesystem::path folder, ApplicationPlatform platform);
     /// Shuts down if `shutDown` has not run yet.
     ~Application();
@@ -113,7 +113,7 @@ public:
     /// The geometry shut-down saves; the window sets it as it moves.
     void setWindowGeometry(const WindowGeometry& geometry) { m_windowGeometry = geometry; }
 
-private:
+  private:
     const std::filesystem::path m_folder;
     ApplicationPlatform m_platform;
     bool m_shutDown = false;

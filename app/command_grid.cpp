@@ -68,11 +68,13 @@ void CommandGrid::toggleMark(std::size_t row) {
 }
 
 void CommandGrid::markAll(bool marked) {
-    for (CommandGridRow& row : m_rows) row.marked = marked;
+    for (CommandGridRow& row : m_rows)
+        row.marked = marked;
 }
 
 void CommandGrid::restoreFromFile(const std::filesystem::path& commandsFile) {
-    const auto lastId = static_cast<std::uint16_t>(std::min<std::size_t>(m_rows.size(), std::numeric_limits<std::uint16_t>::max()));
+    const auto lastId = static_cast<std::uint16_t>(
+        std::min<std::size_t>(m_rows.size(), std::numeric_limits<std::uint16_t>::max()));
     for (const StoredCommandText& stored : readStoredCommandTexts(commandsFile, lastId)) {
         // The description comes with the name: both stay when the working copy refuses the name.
         static_cast<void>(
@@ -93,7 +95,8 @@ void CommandGrid::restoreDefaults() {
 
 CommandTable CommandGrid::finishedTable() const {
     CommandTable finished = copyTable(m_working);
-    for (const CommandGridRow& row : m_rows) static_cast<void>(finished.setCommandRights(row.id, row.marked));
+    for (const CommandGridRow& row : m_rows)
+        static_cast<void>(finished.setCommandRights(row.id, row.marked));
     return finished;
 }
 

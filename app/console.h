@@ -14,7 +14,7 @@ class HistoryLog;
 /// Where the console's lines and the member panel are shown: the main window, or standard
 /// output for the program without windows. Calls come from any thread.
 class ConsoleView {
-public:
+  public:
     virtual ~ConsoleView() = default;
     virtual void appendLine(const std::string& text) = 0;
     virtual void showMembers(const std::vector<std::string>& nicks) = 0;
@@ -26,7 +26,7 @@ public:
 /// The console as every other part reaches it: lines go to the view and, when asked, to
 /// the history file; the member panel lists the nicks of the chat members in list order.
 class Console : public ConsolePort {
-public:
+  public:
     Console(ConsoleView& view, HistoryLog& history, const ContactList& contacts);
 
     void writeConsole(const std::string& text, bool toHistory) override;
@@ -36,7 +36,7 @@ public:
     void setTrayOnline(bool online) override;
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
 
-private:
+  private:
     ConsoleView& m_view;
     HistoryLog& m_history;
     const ContactList& m_contacts;

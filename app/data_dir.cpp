@@ -28,8 +28,8 @@ bool mayReadAndWrite(const std::filesystem::path& folder) {
 
 DataDirCheck checkDataDir(const std::filesystem::path& requested) {
     std::error_code error;
-    const std::filesystem::path folder =
-        requested.empty() ? std::filesystem::current_path(error) : std::filesystem::absolute(requested, error);
+    const std::filesystem::path folder = requested.empty() ? std::filesystem::current_path(error)
+                                                           : std::filesystem::absolute(requested, error);
     if (error) return {requested, "cannot be resolved: " + error.message()};
 
     const std::filesystem::file_status status = std::filesystem::status(folder, error);

@@ -13,7 +13,7 @@ inline constexpr std::string_view kChatHistoryFileName = "ChatHist.txt";
 /// ChatHist.txt: opened once for appending, each entry followed by CR LF and handed to the
 /// system at once, so a process that dies loses nothing it wrote. Safe from any thread.
 class HistoryLog {
-public:
+  public:
     HistoryLog() = default;
     ~HistoryLog();
     HistoryLog(const HistoryLog&) = delete;
@@ -27,7 +27,7 @@ public:
     /// Appends `text` and CR LF; a failed write is ignored.
     void append(std::string_view text);
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::FILE* m_file = nullptr;
 };

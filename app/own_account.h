@@ -15,7 +15,7 @@ class ContactList;
 /// The bot's own account: UIN, ICQ password and nick. The UIN and nick persist in section
 /// User of AccList.ini, the password in options.dat (when savePassword is on).
 class OwnAccount : public OwnAccountPort {
-public:
+  public:
     /// `onMembershipChanged` runs after a confirmation changed the chat's members (it
     /// refreshes the member panel, then recomputes the pacing).
     OwnAccount(ContactList& contacts, std::function<void()> onMembershipChanged);
@@ -38,14 +38,15 @@ public:
     };
     /// The dialog's OK: the old UIN leaves the chat when the UIN changed, section User is
     /// written, the account is added (or renamed) in the contact list and is a chat member.
-    [[nodiscard]] Confirmed confirm(const std::string& uin, const std::string& password, const std::string& nick);
+    [[nodiscard]] Confirmed confirm(const std::string& uin, const std::string& password,
+                                    const std::string& nick);
 
     std::string uin() const override;
     std::string password() const override;
     std::string nick() const override;
     void setNick(const std::string& nick) override;
 
-private:
+  private:
     ContactList& m_contacts;
     std::function<void()> m_onMembershipChanged;
     mutable std::mutex m_mutex; ///< guards the three fields, read by the dispatcher thread too

@@ -76,12 +76,11 @@ ProgramOptions parseProgramOptions(int argc, const char* const* argv,
             parsed.options.emplace_back(argument);
         }
     }
-    for (; next < argc; ++next) parsed.operands.emplace_back(argv[next]);
+    for (; next < argc; ++next)
+        parsed.operands.emplace_back(argv[next]);
     return parsed;
 }
 
-std::string versionLine(std::string_view program) {
-    return std::string(program) + " " + VELMORA_VERSION;
-}
+std::string versionLine(std::string_view program) { return std::string(program) + " " + VELMORA_VERSION; }
 
 } // namespace velmora

@@ -12,12 +12,12 @@ namespace velmora {
 
 /// Exit statuses of the programs, so that a service manager can tell a stop from a fault.
 namespace exit_status {
-inline constexpr int kDone = 0;         ///< orderly stop, or the work is done
-inline constexpr int kFailure = 1;      ///< files could not be written
-inline constexpr int kAccountData = 2;  ///< account data missing or refused
-inline constexpr int kNoDisplay = 2;    ///< velmora: no window system to show the window on
-inline constexpr int kDataFolder = 3;   ///< the data folder is missing, not a folder or not writable
-inline constexpr int kUsage = 64;       ///< the command line is wrong
+inline constexpr int kDone = 0;        ///< orderly stop, or the work is done
+inline constexpr int kFailure = 1;     ///< files could not be written
+inline constexpr int kAccountData = 2; ///< account data missing or refused
+inline constexpr int kNoDisplay = 2;   ///< velmora: no window system to show the window on
+inline constexpr int kDataFolder = 3;  ///< the data folder is missing, not a folder or not writable
+inline constexpr int kUsage = 64;      ///< the command line is wrong
 } // namespace exit_status
 
 /// The options every program takes: --data-dir DIR (or --data-dir=DIR), --help, --version.

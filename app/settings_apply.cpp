@@ -18,15 +18,32 @@ constexpr std::uint32_t kPeriodModulus = 65536;
 
 // The dialog's check boxes other than reconnectOnLoss, which goes first.
 constexpr std::array<bool Settings::*, 26> kOtherSwitches{
-    &Settings::saveChatHistory,          &Settings::saveSystemHistory,       &Settings::saveCommandHistory,
-    &Settings::savePassword,             &Settings::connectOnStart,          &Settings::minimizeToTrayOnStart,
-    &Settings::notifyAdminOfCommands,    &Settings::showBannedMessages,      &Settings::autoBanPasswordGuessing,
-    &Settings::dropUnreachableFromChat,  &Settings::showIncomingCommands,    &Settings::moderateWhenBotOff,
-    &Settings::moderatorMayAlwaysLogout, &Settings::botEnabled,              &Settings::notifyExit,
-    &Settings::appendLoginHelp,          &Settings::appendNickAndCommands,   &Settings::relayPseudoCommands,
-    &Settings::relayCommandsWhenBotOff,  &Settings::restoreWindowSize,       &Settings::showTimestamps,
-    &Settings::fillLocalListFromServer,  &Settings::renameExistingContacts,  &Settings::autoAuthorizeNewContacts,
-    &Settings::authorizeOnRequest,       &Settings::addNewContactsToServer,
+    &Settings::saveChatHistory,
+    &Settings::saveSystemHistory,
+    &Settings::saveCommandHistory,
+    &Settings::savePassword,
+    &Settings::connectOnStart,
+    &Settings::minimizeToTrayOnStart,
+    &Settings::notifyAdminOfCommands,
+    &Settings::showBannedMessages,
+    &Settings::autoBanPasswordGuessing,
+    &Settings::dropUnreachableFromChat,
+    &Settings::showIncomingCommands,
+    &Settings::moderateWhenBotOff,
+    &Settings::moderatorMayAlwaysLogout,
+    &Settings::botEnabled,
+    &Settings::notifyExit,
+    &Settings::appendLoginHelp,
+    &Settings::appendNickAndCommands,
+    &Settings::relayPseudoCommands,
+    &Settings::relayCommandsWhenBotOff,
+    &Settings::restoreWindowSize,
+    &Settings::showTimestamps,
+    &Settings::fillLocalListFromServer,
+    &Settings::renameExistingContacts,
+    &Settings::autoAuthorizeNewContacts,
+    &Settings::authorizeOnRequest,
+    &Settings::addNewContactsToServer,
 };
 
 SettingsApplied::Stop stopAt(SettingsField field, std::string_view text) {
@@ -35,7 +52,8 @@ SettingsApplied::Stop stopAt(SettingsField field, std::string_view text) {
 
 } // namespace
 
-SettingsApplied applySettingsForm(const SettingsForm& form, CommandTable commands, const SettingsTargets& targets) {
+SettingsApplied applySettingsForm(const SettingsForm& form, CommandTable commands,
+                                  const SettingsTargets& targets) {
     const Settings& edited = form.values;
     SettingsApplied applied{form.attempts, std::nullopt};
 
@@ -47,7 +65,8 @@ SettingsApplied applySettingsForm(const SettingsForm& form, CommandTable command
     if (!edited.reconnectOnLoss) targets.timeoutTimer.stop();
 
     targets.settings.update([&edited](Settings& s) {
-        for (const auto member : kOtherSwitches) s.*member = edited.*member;
+        for (const auto member : kOtherSwitches)
+            s.*member = edited.*member;
     });
 
     if (edited.autoBanPasswordGuessing) {
@@ -71,7 +90,8 @@ SettingsApplied applySettingsForm(const SettingsForm& form, CommandTable command
     targets.pacing.recomputePacing();
 
     targets.settings.update([&edited](Settings& s) {
-        if (isValidContactFolderName(edited.contactFolderName)) s.contactFolderName = edited.contactFolderName;
+        if (isValidContactFolderName(edited.contactFolderName))
+            s.contactFolderName = edited.contactFolderName;
     });
     targets.senderTimer.setInterval(targets.pacing.values().tickInterval);
     targets.settings.update([&edited](Settings& s) {

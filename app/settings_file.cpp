@@ -48,21 +48,36 @@ static_assert(kGeometryOffset + kGeometrySize == kModeratorPasswordOffset);
 
 // The 31 switches in file order: byte 3 bit 7 first, down to byte 6 bit 1.
 constexpr std::array<bool Settings::*, 31> kSwitches{
-    &Settings::savePassword,           &Settings::reconnectOnLoss,
-    &Settings::saveChatHistory,        &Settings::saveSystemHistory,
-    &Settings::chatSpeedSlow,          &Settings::botEnabled,
-    &Settings::notifyExit,             &Settings::showBannedMessages,
-    &Settings::notifyAdminOfCommands,  &Settings::fillLocalListFromServer,
-    &Settings::relayPseudoCommands,    &Settings::connectOnStart,
-    &Settings::showIncomingCommands,   &Settings::saveCommandHistory,
-    &Settings::restoreWindowSize,      &Settings::minimizeToTrayOnStart,
-    &Settings::sendOnEnter,            &Settings::relayCommandsWhenBotOff,
-    &Settings::moderatorMayAlwaysLogout, &Settings::moderateWhenBotOff,
-    &Settings::dropUnreachableFromChat, &Settings::autoAuthorizeNewContacts,
-    &Settings::authorizeOnRequest,     &Settings::addNewContactsToServer,
-    &Settings::appendLoginHelp,        &Settings::appendNickAndCommands,
-    &Settings::autoBanPasswordGuessing, &Settings::showTimestamps,
-    &Settings::chatSpeedMedium,        &Settings::chatSpeedFast,
+    &Settings::savePassword,
+    &Settings::reconnectOnLoss,
+    &Settings::saveChatHistory,
+    &Settings::saveSystemHistory,
+    &Settings::chatSpeedSlow,
+    &Settings::botEnabled,
+    &Settings::notifyExit,
+    &Settings::showBannedMessages,
+    &Settings::notifyAdminOfCommands,
+    &Settings::fillLocalListFromServer,
+    &Settings::relayPseudoCommands,
+    &Settings::connectOnStart,
+    &Settings::showIncomingCommands,
+    &Settings::saveCommandHistory,
+    &Settings::restoreWindowSize,
+    &Settings::minimizeToTrayOnStart,
+    &Settings::sendOnEnter,
+    &Settings::relayCommandsWhenBotOff,
+    &Settings::moderatorMayAlwaysLogout,
+    &Settings::moderateWhenBotOff,
+    &Settings::dropUnreachableFromChat,
+    &Settings::autoAuthorizeNewContacts,
+    &Settings::authorizeOnRequest,
+    &Settings::addNewContactsToServer,
+    &Settings::appendLoginHelp,
+    &Settings::appendNickAndCommands,
+    &Settings::autoBanPasswordGuessing,
+    &Settings::showTimestamps,
+    &Settings::chatSpeedMedium,
+    &Settings::chatSpeedFast,
     &Settings::renameExistingContacts,
 };
 
@@ -74,7 +89,7 @@ constexpr std::uint8_t switchMask(std::size_t index) {
 /// Read-only access to the file's bytes at fixed offsets; every read that would reach past
 /// the end gives nothing.
 class ByteView {
-public:
+  public:
     explicit ByteView(std::string_view bytes) : m_bytes(bytes) {}
 
     [[nodiscard]] bool holds(std::size_t size) const { return m_bytes.size() >= size; }
@@ -91,13 +106,13 @@ public:
                                           static_cast<std::uint8_t>((*b)[1]) << 8);
     }
 
-private:
+  private:
     std::string_view m_bytes;
 };
 
 /// The file's 413-byte image that saving patches in place.
 class ByteImage {
-public:
+  public:
     explicit ByteImage(std::string old) : m_bytes(std::move(old)) { m_bytes.resize(kOptionsFileSize, '\0'); }
 
     void putU8(std::size_t offset, std::uint8_t value) { m_bytes.at(offset) = static_cast<char>(value); }
@@ -115,7 +130,7 @@ public:
     }
     [[nodiscard]] const std::string& bytes() const { return m_bytes; }
 
-private:
+  private:
     std::string m_bytes;
 };
 
@@ -189,7 +204,8 @@ void repairPeriods(std::uint16_t& reconnectSec, std::uint16_t& pingSec, std::uin
 bool isValidContactFolderName(std::string_view name) {
     const auto isLatinLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     // The field of options.dat holds 31: a 32nd character would be the attempt limit's first byte.
-    return !name.empty() && name.size() <= kFolderCapacity && std::all_of(name.begin(), name.end(), isLatinLetter);
+    return !name.empty() && name.size() <= kFolderCapacity &&
+           std::all_of(name.begin(), name.end(), isLatinLetter);
 }
 
 LoadedSettings loadSettings(const std::filesystem::path& folder) {
@@ -231,7 +247,8 @@ bool saveSettings(const std::filesystem::path& folder, const Settings& settings,
     std::array<std::uint8_t, 4> switches{};
     for (std::size_t i = 0; i < kSwitches.size(); ++i)
         if (settings.*kSwitches[i]) switches[switchByte(i) - kSwitchesOffset] |= switchMask(i);
-    for (std::size_t i = 0; i < switches.size(); ++i) image.putU8(kSwitchesOffset + i, switches[i]);
+    for (std::size_t i = 0; i < switches.size(); ++i)
+        image.putU8(kSwitchesOffset + i, switches[i]);
     image.putU8(kHeaderEndMarkOffset, 0xFF);
 
     // A password that does not fit would come back cut and fail the next login, so it is

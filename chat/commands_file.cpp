@@ -119,7 +119,8 @@ bool saveCommandsFile(const CommandTable& table, const std::filesystem::path& pa
     return ini.saveFile(path);
 }
 
-std::vector<StoredCommandText> readStoredCommandTexts(const std::filesystem::path& path, std::uint16_t lastId) {
+std::vector<StoredCommandText> readStoredCommandTexts(const std::filesystem::path& path,
+                                                      std::uint16_t lastId) {
     std::vector<StoredCommandText> texts;
     IniFile ini;
     if (!ini.loadFile(path)) return texts;

@@ -10,7 +10,7 @@ namespace velmora {
 /// Several threads may release what another acquired, as with the semaphores the program
 /// was designed around, so this is not a mutex.
 class BinaryLock {
-public:
+  public:
     /// Waits at most `wait` for the lock; false when the wait ran out.
     [[nodiscard]] bool tryLockFor(std::chrono::milliseconds wait) { return m_sem.try_acquire_for(wait); }
     [[nodiscard]] bool tryLock() { return m_sem.try_acquire(); }
@@ -19,13 +19,13 @@ public:
     void lock() { m_sem.acquire(); }
     void unlock() { m_sem.release(); }
 
-private:
+  private:
     std::binary_semaphore m_sem{1};
 };
 
 /// Holds a BinaryLock for a scope when the timed wait succeeded; test it before use.
 class TimedLockGuard {
-public:
+  public:
     TimedLockGuard(BinaryLock& lock, std::chrono::milliseconds wait)
         : m_lock(lock), m_owns(lock.tryLockFor(wait)) {}
     ~TimedLockGuard() {
@@ -37,7 +37,7 @@ public:
     [[nodiscard]] bool owns() const { return m_owns; }
     explicit operator bool() const { return m_owns; }
 
-private:
+  private:
     BinaryLock& m_lock;
     bool m_owns;
 };

@@ -17,7 +17,7 @@ struct TimeOfDay {
 /// The system's millisecond tick and local time. Ticks are 32 bits wide and wrap:
 /// differences are always taken modulo 2^32 (`tickDiff`).
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     [[nodiscard]] virtual std::uint32_t tickMs() const = 0;
     [[nodiscard]] virtual TimeOfDay localTime() const = 0;

@@ -20,7 +20,7 @@ enum class SocketErrorKind {
 
 /// What a connection reports; delivered on the thread that owns the socket (the main thread).
 class ConnectionEvents {
-public:
+  public:
     virtual ~ConnectionEvents() = default;
     virtual void onConnected() = 0;
     virtual void onDisconnected() = 0;
@@ -32,7 +32,7 @@ public:
 
 /// One TCP client connection. Writes may come from any thread and reach the socket in order.
 class Connection {
-public:
+  public:
     virtual ~Connection() = default;
     virtual void setEvents(ConnectionEvents* events) = 0;
     /// Starts an asynchronous connect to a host name or numeric address.

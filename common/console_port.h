@@ -10,7 +10,7 @@ enum class MessageIcon { Information, Warning, Error };
 /// The window side as the logic sees it. All texts are Windows-1251 bytes. Calls may come
 /// from any thread; an implementation hands them to the window thread in call order.
 class ConsolePort {
-public:
+  public:
     virtual ~ConsolePort() = default;
     /// Appends one line to the message log; `toHistory` also appends it to the history file.
     virtual void writeConsole(const std::string& text, bool toHistory) = 0;

@@ -22,8 +22,9 @@ namespace velmora {
 
 ExclusiveFile::ExclusiveFile(const std::filesystem::path& path, FileAttributes attributes,
                              std::optional<std::filesystem::perms>) {
-    const DWORD flags = attributes == FileAttributes::HiddenSystem ? FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
-                                                                   : FILE_ATTRIBUTE_NORMAL;
+    const DWORD flags = attributes == FileAttributes::HiddenSystem
+                            ? FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
+                            : FILE_ATTRIBUTE_NORMAL;
     // Share mode 0 keeps every other handle out while the file is written. Windows refuses to
     // recreate a hidden or system file unless the same attributes are asked for again, which
     // a file of this name left behind by an earlier write of the same kind has.

@@ -21,7 +21,7 @@ enum class FileAttributes {
 /// have no such mode; there a file of that name is removed first and a new one created, so
 /// that no handle opened on the old file, and no link, reaches what is written.
 class ExclusiveFile {
-public:
+  public:
     /// Creates the file; isOpen() tells whether it could. On systems with permission bits,
     /// `permissions` are the file's exactly from its creation on, whatever the umask says;
     /// without them the umask decides. Windows has no such bits: there the folder's access
@@ -43,7 +43,7 @@ public:
     /// or that failed.
     [[nodiscard]] bool close();
 
-private:
+  private:
 #ifdef _WIN32
     void* m_handle; // the Windows file handle; INVALID_HANDLE_VALUE when closed
 #else

@@ -57,7 +57,7 @@ struct Settings {
     std::string moderatorPassword = "tulpen"; ///< at most 31 characters
     std::uint16_t reconnectPeriodSec = 60;
     std::uint16_t pingPeriodSec = 600;
-    std::uint16_t pingTimeoutSec = 540; ///< always less than pingPeriodSec
+    std::uint16_t pingTimeoutSec = 540;         ///< always less than pingPeriodSec
     std::string contactFolderName = "ChatList"; ///< Latin letters only
     std::string botInfoText = cp1251::fromUtf8("На этом UIN действует ICQ чат.");
     std::string botHelloText = cp1251::fromUtf8("Добро пожаловать в ICQ чат.");
@@ -74,7 +74,7 @@ struct Settings {
 /// and change options, so every access goes through this lock: readers take a copy or
 /// read inside `read`, writers change fields inside `update`.
 class SettingsStore {
-public:
+  public:
     explicit SettingsStore(Settings initial = {}) : m_settings(std::move(initial)) {}
 
     [[nodiscard]] Settings snapshot() const {
@@ -82,14 +82,12 @@ public:
         return m_settings;
     }
     /// Runs `reader` with the settings held still; returns what it returns.
-    template <typename Fn>
-    auto read(Fn&& reader) const {
+    template <typename Fn> auto read(Fn&& reader) const {
         std::lock_guard lock(m_mutex);
         return std::forward<Fn>(reader)(static_cast<const Settings&>(m_settings));
     }
     /// Runs `writer` on the settings under the lock; returns what it returns.
-    template <typename Fn>
-    auto update(Fn&& writer) {
+    template <typename Fn> auto update(Fn&& writer) {
         std::lock_guard lock(m_mutex);
         return std::forward<Fn>(writer)(m_settings);
     }
@@ -98,7 +96,7 @@ public:
         m_settings = std::move(settings);
     }
 
-private:
+  private:
     mutable std::mutex m_mutex;
     Settings m_settings;
 };

@@ -9,7 +9,7 @@ namespace velmora {
 /// A repeating timer with one duty. Ticks arrive on the main thread; start and stop may be
 /// called from any thread and take effect in call order.
 class Timer {
-public:
+  public:
     virtual ~Timer() = default;
     /// The function run on every tick while the timer is enabled.
     virtual void setHandler(std::function<void()> onTick) = 0;

@@ -13,7 +13,9 @@ namespace velmora {
 AccListFile::AccListFile(std::filesystem::path path, std::chrono::milliseconds wait)
     : m_path(std::move(path)), m_wait(wait) {}
 
-AccListFile::Access AccListFile::access(const std::function<bool(IniFile&)>& use) { return access(use, m_wait); }
+AccListFile::Access AccListFile::access(const std::function<bool(IniFile&)>& use) {
+    return access(use, m_wait);
+}
 
 AccListFile::Access AccListFile::access(const std::function<bool(IniFile&)>& use,
                                         std::chrono::milliseconds wait) {

@@ -20,7 +20,7 @@ inline constexpr std::string_view kAccListFileName = "AccList.ini";
 /// list as well as the own account's `User` section, goes through `access`, which holds the
 /// lock for the whole read-change-write.
 class AccListFile {
-public:
+  public:
     /// The usual wait for the lock.
     static constexpr std::chrono::milliseconds kDefaultWait{10000};
     /// A larger file is not read, and therefore never rewritten from a part of it.
@@ -44,7 +44,7 @@ public:
 
     [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
 
-private:
+  private:
     const std::filesystem::path m_path;
     const std::chrono::milliseconds m_wait;
     BinaryLock m_lock;

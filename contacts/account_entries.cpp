@@ -112,7 +112,8 @@ void AccountEntries::erase(std::int64_t index) {
         for (const std::int64_t k : indexesWith(field, n))
             if (k >= index) moving.push_back(k);
         std::vector<std::string> values;
-        for (const std::int64_t k : moving) values.push_back(value(field, k));
+        for (const std::int64_t k : moving)
+            values.push_back(value(field, k));
 
         std::set<std::int64_t> filled;
         for (std::size_t i = 0; i < moving.size(); ++i) {

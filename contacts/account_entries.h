@@ -18,7 +18,7 @@ class IniFile;
 /// only the keys the file really holds, so a count of two billion costs no more than a
 /// count of two. A missing key reads as an empty text.
 class AccountEntries {
-public:
+  public:
     /// The two keys of an entry.
     enum class Field { Uin, Name };
 
@@ -31,7 +31,8 @@ public:
     /// The value of `field` at `index`; empty when the key is missing.
     [[nodiscard]] std::string value(Field field, std::int64_t index) const;
     /// The first index below `end` whose `field` equals `text` (which must not be empty).
-    [[nodiscard]] std::optional<std::int64_t> find(Field field, std::string_view text, std::int64_t end) const;
+    [[nodiscard]] std::optional<std::int64_t> find(Field field, std::string_view text,
+                                                   std::int64_t end) const;
 
     /// Writes the contact over the first entry from 0 to count (count included) that holds
     /// its UIN, or appends it at index count and raises count by one (not beyond 2^31-1: a
@@ -41,7 +42,7 @@ public:
     /// count by one.
     void erase(std::int64_t index);
 
-private:
+  private:
     using IndexesByUin = std::map<std::string, std::set<std::int64_t>, std::less<>>;
 
     [[nodiscard]] IndexesByUin& indexesByUin();

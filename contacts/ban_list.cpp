@@ -24,9 +24,11 @@ bool precedesNick(char c) { return (c >= '0' && c <= '9') || c == ' ' || c == '-
 // separator once every leading digit, space and '-' is dropped, up to the end of the line.
 std::string nickAt(std::string_view data, std::size_t tokenStart) {
     std::size_t start = tokenStart;
-    while (start < data.size() && precedesNick(data[start])) ++start;
+    while (start < data.size() && precedesNick(data[start]))
+        ++start;
     std::size_t end = start;
-    while (end < data.size() && end - start < kMaxNickLength && !endsNick(data[end])) ++end;
+    while (end < data.size() && end - start < kMaxNickLength && !endsNick(data[end]))
+        ++end;
     return std::string(data.substr(start, end - start));
 }
 
@@ -51,11 +53,13 @@ void loadBanList(ContactList& contacts, const std::filesystem::path& path) {
     const std::string_view text = *data;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        while (pos < text.size() && text[pos] == ' ') ++pos;
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
         const std::size_t tokenStart = pos;
         // The token ends at the line end too, so a line without " - nick" cannot take the
         // next line's UIN into its token and lose that line.
-        while (pos < text.size() && !endsToken(text[pos])) ++pos;
+        while (pos < text.size() && !endsToken(text[pos]))
+            ++pos;
         ban(contacts, std::string(text.substr(tokenStart, pos - tokenStart)), nickAt(text, tokenStart));
         const std::size_t lineEnd = text.find('\n', pos);
         if (lineEnd == std::string_view::npos) break;

@@ -66,7 +66,8 @@ AddResult ContactList::addLocked(const std::string& uin, const std::string& give
     if (uin.empty()) return AddResult::EmptyUin;
     if (nick.empty()) return AddResult::EmptyNick;
     // Uniqueness before form: an overlong UIN that is listed reports the conflict.
-    if (const Contact* owner = byNickLocked(nick)) return owner->uin == uin ? AddResult::Added : AddResult::NickTaken;
+    if (const Contact* owner = byNickLocked(nick))
+        return owner->uin == uin ? AddResult::Added : AddResult::NickTaken;
     if (byUinLocked(uin)) return AddResult::UinListedUnderOtherNick;
     if (uin.size() > kMaxUinLength) return AddResult::UinTooLong;
     if (!isDigits(uin)) return AddResult::UinNotDigits;
@@ -272,7 +273,8 @@ void ContactList::sortByNick() {
 void ContactList::setPasswordAttemptLimit(std::uint16_t limit) {
     std::lock_guard lock(m_mutex);
     m_passwordAttemptLimit = limit;
-    for (Contact& contact : m_contacts) contact.badPasswordCount = 0;
+    for (Contact& contact : m_contacts)
+        contact.badPasswordCount = 0;
 }
 
 std::uint16_t ContactList::passwordAttemptLimit() const {
@@ -331,7 +333,8 @@ void ContactList::storeAll() {
     // first would undo a rename made by another thread in the meantime.
     static_cast<void>(m_accListFile.access([this](IniFile& ini) {
         AccountEntries entries(ini);
-        for (const Contact& contact : snapshot()) entries.store(contact.uin, contact.nick);
+        for (const Contact& contact : snapshot())
+            entries.store(contact.uin, contact.nick);
         return true;
     }));
     load();
@@ -360,10 +363,14 @@ EraseResult ContactList::eraseContact(const std::string& uin, const std::string&
         return true;
     });
     switch (access) {
-    case AccListFile::Access::Done: return result;
-    case AccListFile::Access::LockTimedOut: return EraseResult::LockTimedOut;
-    case AccListFile::Access::Unreadable: return EraseResult::Unreadable;
-    case AccListFile::Access::WriteFailed: return EraseResult::WriteFailed;
+    case AccListFile::Access::Done:
+        return result;
+    case AccListFile::Access::LockTimedOut:
+        return EraseResult::LockTimedOut;
+    case AccListFile::Access::Unreadable:
+        return EraseResult::Unreadable;
+    case AccListFile::Access::WriteFailed:
+        return EraseResult::WriteFailed;
     }
     return result;
 }

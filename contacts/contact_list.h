@@ -53,7 +53,7 @@ enum class EraseResult {
 /// AccList.ini take the file's lock first and the list's mutex only inside it, never the
 /// other way round, so the list is never blocked while a file operation waits.
 class ContactList {
-public:
+  public:
     static constexpr std::uint16_t kDefaultPasswordAttemptLimit = 10;
 
     /// A list that keeps its UINs and nicks in the INI file at `accListPath`, waiting at most
@@ -139,7 +139,7 @@ public:
     /// AccList.ini and its lock, for the own account's `User` section.
     [[nodiscard]] AccListFile& accListFile() { return m_accListFile; }
 
-private:
+  private:
     // Everything below needs m_mutex held.
     [[nodiscard]] Contact* byUinLocked(const std::string& uin);
     [[nodiscard]] Contact* byNickLocked(const std::string& nick);

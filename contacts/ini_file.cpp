@@ -62,7 +62,8 @@ void blankUnclosedSectionLines(std::string& text) {
         if (end == std::string::npos) end = text.size();
         const std::size_t first = text.find_first_not_of(" \t", start);
         if (first < end && text[first] == '[' && text.find(']', first) >= end)
-            std::fill(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+            std::fill(text.begin() + static_cast<std::ptrdiff_t>(start),
+                      text.begin() + static_cast<std::ptrdiff_t>(end), ' ');
         start = end + 1;
     }
 }
@@ -112,7 +113,8 @@ std::vector<std::string> IniFile::keys(std::string_view section) const {
     names.sort(CSimpleIniA::Entry::LoadOrder());
     std::vector<std::string> out;
     out.reserve(names.size());
-    for (const auto& entry : names) out.emplace_back(entry.pItem);
+    for (const auto& entry : names)
+        out.emplace_back(entry.pItem);
     return out;
 }
 

@@ -14,7 +14,7 @@ namespace velmora {
 /// case of ASCII letters. Written back with CR LF line ends and no spaces around "=", keys
 /// in the order they were loaded or added.
 class IniFile {
-public:
+  public:
     IniFile();
     ~IniFile();
     IniFile(const IniFile&) = delete;
@@ -43,7 +43,7 @@ public:
     /// Writes the content to `path` atomically; false (old file kept) on failure.
     [[nodiscard]] bool saveFile(const std::filesystem::path& path) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

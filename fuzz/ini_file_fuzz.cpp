@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A file that starts with the bytes of a UTF-8 byte order mark (a key outside any section
     // can) loses them on reading, as any such file would; no file of the program has such keys.
     const bool startsLikeBom = written.starts_with("\xEF\xBB\xBF");
-    require(startsLikeBom || reread.toBytes() == written,
-            "a written file reads back the same");
+    require(startsLikeBom || reread.toBytes() == written, "a written file reads back the same");
 
     AccountEntries entries(ini);
     const std::int64_t count = entries.count();

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeInput("options.dat", data, size);
     const LoadedSettings loaded = loadSettings(fuzz::workFolder());
     const Settings& s = loaded.settings;
-    fuzz::require(s.pingPeriodSec > 0 && s.reconnectPeriodSec > 0 && s.pingTimeoutSec > 0, "no period is zero");
+    fuzz::require(s.pingPeriodSec > 0 && s.reconnectPeriodSec > 0 && s.pingTimeoutSec > 0,
+                  "no period is zero");
     fuzz::require(s.pingTimeoutSec < s.pingPeriodSec, "timeout below the ping period");
     fuzz::require(!s.contactFolderName.empty() && s.contactFolderName.size() <= 32, "folder name length");
     for (char c : s.contactFolderName)

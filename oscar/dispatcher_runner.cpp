@@ -22,8 +22,9 @@ DispatcherRunner::DispatcherRunner(ReceivedFrameQueue& queue, Clock& clock, Time
                                    FrameHandler handler, std::chrono::milliseconds runWait,
                                    std::function<void()> beforeTick)
     : m_queue(queue), m_clock(clock), m_handler(std::move(handler)),
-      m_worker(dispatchTimer, runWait, kDispatchMaxMisses, [this](const std::stop_token& stop) { drain(stop); }, {},
-               std::move(beforeTick)) {
+      m_worker(
+          dispatchTimer, runWait, kDispatchMaxMisses, [this](const std::stop_token& stop) { drain(stop); },
+          {}, std::move(beforeTick)) {
     dispatchTimer.setInterval(kDispatchIntervalMs);
 }
 

@@ -41,7 +41,8 @@ class DispatcherRunner {
     /// `beforeTick` runs on the timer's thread at every tick before the run is woken: the frame
     /// reader takes up input it held back while the queue was full.
     DispatcherRunner(ReceivedFrameQueue& queue, Clock& clock, Timer& dispatchTimer, FrameHandler handler,
-                     std::chrono::milliseconds runWait = kDispatchRunWait, std::function<void()> beforeTick = {});
+                     std::chrono::milliseconds runWait = kDispatchRunWait,
+                     std::function<void()> beforeTick = {});
 
     /// One run on the calling thread.
     void runOnce() { m_worker.runOnce(); }

@@ -12,7 +12,7 @@ class Connection;
 /// Where finished packets go: the outgoing queue, which copies the bytes before returning.
 /// `bytes` is a whole FLAP frame (6-byte header and payload) with sequence number 0.
 class PacketSink {
-public:
+  public:
     virtual ~PacketSink() = default;
     virtual void enqueuePacket(std::span<const std::uint8_t> bytes, Connection* connection) = 0;
     /// A chat message: dropped unsent if `recipientUin` has left the chat by then, and traced

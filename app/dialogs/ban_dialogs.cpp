@@ -19,8 +19,8 @@ constexpr const char* kNickNotListedTail = " не найден в списке.\
 constexpr const char* kUinNotListedTail = " не найден в списке.\r\nУкажите UIN и ник, чтобы добавить.";
 
 DialogOutcome banRefused(const std::string& who, const char* utf8Tail) {
-    return DialogOutcome::refused(
-        {fromUtf8(kNotListedHead) + who + fromUtf8(utf8Tail), fromUtf8(kBanRefusedCaption), MessageIcon::Error});
+    return DialogOutcome::refused({fromUtf8(kNotListedHead) + who + fromUtf8(utf8Tail),
+                                   fromUtf8(kBanRefusedCaption), MessageIcon::Error});
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace velmora {
 /// What the dialogs "Забанить" and "Разбанить" do with their two fields. Bans and unbans
 /// change only the contacts' `banned` flags; the ban file is written at shut-down.
 class BanDialogs {
-public:
+  public:
     explicit BanDialogs(DialogServices services);
 
     /// "Забанить": bans the contact by UIN, or by nick when the UIN field is empty; an unlisted
@@ -24,7 +24,7 @@ public:
     /// contact matches.
     [[nodiscard]] DialogOutcome unbanContact(const ContactFields& fields) const;
 
-private:
+  private:
     DialogServices m_services;
 };
 

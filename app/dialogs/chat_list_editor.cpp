@@ -25,7 +25,8 @@ std::vector<ChatListRow> ChatListEditor::fill(bool onlineOnly) const {
 }
 
 void ChatListEditor::applyTicks(const std::vector<ChatListRow>& rows) const {
-    for (const ChatListRow& row : rows) static_cast<void>(m_services.contacts.setInChatByNick(row.nick, row.ticked));
+    for (const ChatListRow& row : rows)
+        static_cast<void>(m_services.contacts.setInChatByNick(row.nick, row.ticked));
     m_services.membershipChanged();
 }
 

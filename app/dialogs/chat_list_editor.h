@@ -19,7 +19,7 @@ struct ChatListRow {
 /// The logic of the dialog "Список чата", where the operator sets who is in the chat by
 /// ticking nicks. Nobody is told of being added or removed this way.
 class ChatListEditor {
-public:
+  public:
     explicit ChatListEditor(DialogServices services);
 
     /// Opening from the menu: sorts the list by nick, then `fill`s.
@@ -33,7 +33,7 @@ public:
     /// are not listed keep their state.
     void applyTicks(const std::vector<ChatListRow>& rows) const;
 
-private:
+  private:
     DialogServices m_services;
 };
 

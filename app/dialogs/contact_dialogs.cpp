@@ -30,18 +30,25 @@ constexpr std::size_t kMaxAuthorizedUinLength = 11;
 const char* addRefusal(AddResult result) {
     switch (result) {
     case AddResult::Added:
-    case AddResult::UinListedUnderOtherNick: return nullptr;
-    case AddResult::EmptyUin: return "Введите UIN";
-    case AddResult::EmptyNick: return "Введите ник";
-    case AddResult::NickTaken: return "Контакт с таким ником уже есть в списке!";
-    case AddResult::UinNotDigits: return "UIN может содержать только цифры";
-    case AddResult::UinTooLong: return "UIN не может содержать больше 9 знаков";
+    case AddResult::UinListedUnderOtherNick:
+        return nullptr;
+    case AddResult::EmptyUin:
+        return "Введите UIN";
+    case AddResult::EmptyNick:
+        return "Введите ник";
+    case AddResult::NickTaken:
+        return "Контакт с таким ником уже есть в списке!";
+    case AddResult::UinNotDigits:
+        return "UIN может содержать только цифры";
+    case AddResult::UinTooLong:
+        return "UIN не может содержать больше 9 знаков";
     }
     return nullptr;
 }
 
 DialogOutcome authorizeRefused(const char* utf8Text) {
-    return DialogOutcome::refused({fromUtf8(utf8Text), fromUtf8(kAuthorizeRefusedCaption), MessageIcon::Warning});
+    return DialogOutcome::refused(
+        {fromUtf8(utf8Text), fromUtf8(kAuthorizeRefusedCaption), MessageIcon::Warning});
 }
 
 bool isDigits(const std::string& text) {

@@ -11,7 +11,7 @@ namespace velmora {
 /// their two fields. Each action runs to its end without waiting for a person (the file
 /// steps wait for AccList.ini's lock, bounded) and returns what the widget shows.
 class ContactDialogs {
-public:
+  public:
     explicit ContactDialogs(DialogServices services);
 
     /// "Добавить": stores the contact in the list and AccList.ini (a listed UIN takes the new
@@ -28,7 +28,7 @@ public:
     /// logs it as a system line. Input faults keep the dialog open with a warning box.
     [[nodiscard]] DialogOutcome authorizeContact(const ContactFields& fields) const;
 
-private:
+  private:
     DialogServices m_services;
 };
 

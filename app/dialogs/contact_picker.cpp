@@ -11,14 +11,21 @@ bool listsBannedOnly(PickerMode mode) { return mode == PickerMode::Unban || mode
 // The window a mode delivers to; none for the modes that only show the list.
 std::optional<PickerTarget> targetOf(PickerMode mode) {
     switch (mode) {
-    case PickerMode::OwnAccount: return PickerTarget::OwnAccount;
-    case PickerMode::Delete: return PickerTarget::Delete;
-    case PickerMode::PrivateMessage: return PickerTarget::PrivateMessage;
-    case PickerMode::Ban: return PickerTarget::Ban;
-    case PickerMode::Unban: return PickerTarget::Unban;
-    case PickerMode::Authorize: return PickerTarget::Authorize;
+    case PickerMode::OwnAccount:
+        return PickerTarget::OwnAccount;
+    case PickerMode::Delete:
+        return PickerTarget::Delete;
+    case PickerMode::PrivateMessage:
+        return PickerTarget::PrivateMessage;
+    case PickerMode::Ban:
+        return PickerTarget::Ban;
+    case PickerMode::Unban:
+        return PickerTarget::Unban;
+    case PickerMode::Authorize:
+        return PickerTarget::Authorize;
     case PickerMode::BannedList:
-    case PickerMode::View: return std::nullopt;
+    case PickerMode::View:
+        return std::nullopt;
     }
     return std::nullopt;
 }

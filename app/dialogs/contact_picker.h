@@ -53,7 +53,7 @@ struct PickerDelivery {
 /// The contact picker's logic. It reads the contact list in memory only (never AccList.ini)
 /// and keeps the set of windows waiting for a row. Used by one thread.
 class ContactPicker {
-public:
+  public:
     explicit ContactPicker(ContactList& contacts);
 
     /// Opening in `mode`: a mode that delivers adds its target to the waiting ones. Sorts the
@@ -74,7 +74,7 @@ public:
     /// The waiting targets, in the order they are served.
     [[nodiscard]] std::vector<PickerTarget> pendingTargets() const;
 
-private:
+  private:
     [[nodiscard]] PickerView view() const;
     void fill(bool onlineOnly);
 

@@ -9,7 +9,8 @@ OperatorDialogs::OperatorDialogs(DialogServices services)
 
 std::optional<PickerDelivery> OperatorDialogs::chooseInPicker(std::size_t index) {
     auto delivery = m_picker.choose(index);
-    if (delivery && delivery->target == PickerTarget::PrivateMessage) m_privateMessage.setRecipient(delivery->row);
+    if (delivery && delivery->target == PickerTarget::PrivateMessage)
+        m_privateMessage.setRecipient(delivery->row);
     return delivery;
 }
 

@@ -18,7 +18,7 @@ namespace velmora {
 /// private-message windows, owned by the application. Everything here runs on the one thread
 /// that runs the program below the windows; the widgets reach it through that thread.
 class OperatorDialogs {
-public:
+  public:
     explicit OperatorDialogs(DialogServices services);
 
     [[nodiscard]] const ContactDialogs& contactDialogs() const { return m_contactDialogs; }
@@ -32,7 +32,7 @@ public:
     /// window becomes its recipient here, so the window sends to it from then on.
     [[nodiscard]] std::optional<PickerDelivery> chooseInPicker(std::size_t index);
 
-private:
+  private:
     ContactDialogs m_contactDialogs;
     BanDialogs m_banDialogs;
     ChatListEditor m_chatList;

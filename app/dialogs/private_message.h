@@ -28,7 +28,7 @@ struct PrivateMessageOutcome {
 /// chosen in the picker, outside the chat. Replies arrive as ordinary incoming messages.
 /// Used by one thread.
 class PrivateMessage {
-public:
+  public:
     explicit PrivateMessage(DialogServices services);
 
     /// The picker delivered a row: it becomes the recipient.
@@ -41,7 +41,7 @@ public:
     /// unrelayed message to the recipient.
     [[nodiscard]] PrivateMessageOutcome send(const std::string& text) const;
 
-private:
+  private:
     DialogServices m_services;
     std::string m_recipientUin;
     std::string m_recipientText;

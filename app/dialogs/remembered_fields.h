@@ -12,13 +12,13 @@ namespace velmora {
 /// current texts, so a cancel restores what the most recent opening found. Owned and used
 /// by the one thread that runs the dialogs.
 class RememberedFields {
-public:
+  public:
     /// Called by the menu item as it opens a dialog showing `current`.
     void remember(ContactFields current) { m_fields = std::move(current); }
     /// The texts "Отмена" restores; empty before the first opening.
     [[nodiscard]] const ContactFields& restore() const { return m_fields; }
 
-private:
+  private:
     ContactFields m_fields;
 };
 

@@ -11,7 +11,7 @@ namespace velmora {
 /// a refused connect cannot open an account dialog, so it reports what to fill in and asks the
 /// program to end.
 class HeadlessWindow : public SessionWindowPort {
-public:
+  public:
     /// `onRefused` runs after the refusal was printed; the runner ends the program there.
     explicit HeadlessWindow(std::function<void()> onRefused);
 
@@ -19,7 +19,7 @@ public:
     void setWindowTitle(const std::string& title) override;
     void refuseConnect(const std::string& text, const std::string& caption) override;
 
-private:
+  private:
     std::function<void()> m_onRefused;
 };
 

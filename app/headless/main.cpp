@@ -43,8 +43,9 @@ int main(int argc, char** argv) {
     const ProgramOptions options = parseProgramOptions(argc, argv);
     if (!options.error.empty() || !options.options.empty() || !options.operands.empty()) {
         const std::string problem = !options.error.empty() ? options.error
-                                    : !options.options.empty() ? "unknown option " + options.options.front()
-                                                               : "unexpected argument " + options.operands.front();
+                                    : !options.options.empty()
+                                        ? "unknown option " + options.options.front()
+                                        : "unexpected argument " + options.operands.front();
         std::fprintf(stderr, "velmora-bot: %s (see --help)\n", problem.c_str());
         return exit_status::kUsage;
     }
@@ -74,12 +75,13 @@ int main(int argc, char** argv) {
     // A refused connect cannot be mended without a person filling in the account files.
     HeadlessWindow window([&exitStatus] {
         exitStatus = exit_status::kAccountData;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
     });
 
     Application app(dataDir.folder,
-                    ApplicationPlatform{connection, clock, dispatcherTimer, senderTimer, startupTimer, keepAliveTimer,
-                                        timeoutTimer, view, window});
+                    ApplicationPlatform{connection, clock, dispatcherTimer, senderTimer, startupTimer,
+                                        keepAliveTimer, timeoutTimer, view, window});
     // Also where a service manager's log shows it, apart from the console lines.
     if (const auto warning = app.builtInPasswordWarning())
         std::fprintf(stderr, "%s\n", cp1251ToUtf8(*warning).c_str());
@@ -93,7 +95,8 @@ int main(int argc, char** argv) {
 
     StopSignalNotifier stop([] { QCoreApplication::quit(); });
     // The end of standard input changes nothing: the bot runs on until it is stopped.
-    StdinLineReader input([&app](const std::string& line) { app.sendOperatorLine(utf8ToCp1251(line)); }, [] {});
+    StdinLineReader input([&app](const std::string& line) { app.sendOperatorLine(utf8ToCp1251(line)); },
+                          [] {});
 
     QCoreApplication::exec();
     app.shutDown();

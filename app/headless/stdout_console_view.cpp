@@ -25,13 +25,16 @@ void StdoutConsoleView::appendLine(const std::string& text) {
 
 void StdoutConsoleView::showMembers(const std::vector<std::string>& nicks) {
     std::string list;
-    for (const std::string& nick : nicks) list += (list.empty() ? "" : ", ") + nick;
+    for (const std::string& nick : nicks)
+        list += (list.empty() ? "" : ", ") + nick;
     writeLine(m_diagnostics, "members: " + consoleLineToUtf8(list));
 }
 
 void StdoutConsoleView::setScheme(bool) {}
 
-void StdoutConsoleView::setTrayOnline(bool online) { writeLine(m_diagnostics, online ? "online" : "offline"); }
+void StdoutConsoleView::setTrayOnline(bool online) {
+    writeLine(m_diagnostics, online ? "online" : "offline");
+}
 
 void StdoutConsoleView::showMessage(const std::string& text, const std::string& caption, MessageIcon) {
     writeLine(m_diagnostics, consoleLineToUtf8(caption) + ": " + consoleLineToUtf8(text));

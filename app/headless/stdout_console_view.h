@@ -14,7 +14,7 @@ class Clock;
 /// as one UTF-8 line, prefixed with the time, flushed at once (the output is usually a pipe
 /// or a journal). Member lists and message boxes go to standard error. Safe from any thread.
 class StdoutConsoleView : public ConsoleView {
-public:
+  public:
     StdoutConsoleView(const Clock& clock, std::FILE* out = stdout, std::FILE* diagnostics = stderr);
 
     void appendLine(const std::string& text) override;
@@ -23,7 +23,7 @@ public:
     void setTrayOnline(bool online) override;
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
 
-private:
+  private:
     void writeLine(std::FILE* stream, const std::string& utf8);
 
     const Clock& m_clock;

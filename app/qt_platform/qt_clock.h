@@ -7,7 +7,7 @@ namespace velmora {
 
 /// The system's monotonic millisecond tick (cut to 32 bits) and local time.
 class QtClock : public Clock {
-public:
+  public:
     std::uint32_t tickMs() const override;
     TimeOfDay localTime() const override;
     void sleepMs(std::uint32_t ms) override;

@@ -14,7 +14,7 @@ namespace velmora {
 /// threads record the wanted state at once (so isEnabled and interval answer at once) and
 /// hand the change to the timer's thread, where the last wanted state is applied.
 class QtTimer : public Timer {
-public:
+  public:
     QtTimer();
     ~QtTimer() override;
 
@@ -25,7 +25,7 @@ public:
     void stop() override;
     bool isEnabled() const override;
 
-private:
+  private:
     void applyOnTimerThread();
 
     std::unique_ptr<QTimer> m_timer;

@@ -25,9 +25,7 @@ std::string toCp1251(const QString& text) {
     return out;
 }
 
-std::string cp1251ToUtf8(std::string_view bytes) {
-    return fromCp1251(bytes).toStdString();
-}
+std::string cp1251ToUtf8(std::string_view bytes) { return fromCp1251(bytes).toStdString(); }
 
 std::string utf8ToCp1251(std::string_view utf8) {
     return toCp1251(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));

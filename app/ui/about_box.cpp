@@ -10,14 +10,17 @@
 
 namespace velmora {
 
-AboutBox::AboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+AboutBox::AboutBox(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("aboutBox");
     setWindowTitle(QStringLiteral("О программе"));
     auto* icon = new QLabel(this);
     icon->setPixmap(statusIcon(true).pixmap(48, 48));
-    auto* name = new QLabel(QStringLiteral("<b>Velmora</b> %1").arg(QCoreApplication::applicationVersion()), this);
+    auto* name =
+        new QLabel(QStringLiteral("<b>Velmora</b> %1").arg(QCoreApplication::applicationVersion()), this);
     auto* about = new QLabel(
-        QStringLiteral("Чат-бот для ICQ: участники общаются в общей комнате, бот пересылает их сообщения."), this);
+        QStringLiteral("Чат-бот для ICQ: участники общаются в общей комнате, бот пересылает их сообщения."),
+        this);
     about->setWordWrap(true);
     auto* licence = new QLabel(QStringLiteral("Исходные тексты распространяются по лицензии GNU GPL версии 3 "
                                               "или более поздней."),

@@ -7,7 +7,8 @@ namespace velmora {
 
 BanDialog::BanDialog(CoreHost& core, ContactPickerDialog& picker, QWidget* parent)
     : ContactFieldsDialog(core, picker,
-                          {"banDialog", QStringLiteral("Забанить"), QStringLiteral("Забанить"), true, PickerMode::Ban,
+                          {"banDialog", QStringLiteral("Забанить"), QStringLiteral("Забанить"), true,
+                           PickerMode::Ban,
                            [](Application& app, const ContactFields& fields) {
                                return app.dialogs().banDialogs().banContact(fields);
                            }},

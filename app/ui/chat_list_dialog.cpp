@@ -55,7 +55,8 @@ ChatListDialog::ChatListDialog(CoreHost& core, QWidget* parent)
 void ChatListDialog::openFromMenu() {
     m_core.ask([onlineOnly = m_onlineOnly->isChecked()](
                    Application& app) { return app.dialogs().chatList().open(onlineOnly); },
-               this, [this](const std::vector<ChatListRow>& filled) {
+               this,
+               [this](const std::vector<ChatListRow>& filled) {
                    showRows(filled);
                    show();
                    raise();
@@ -99,7 +100,8 @@ std::vector<ChatListRow> ChatListDialog::rows() const {
     listed.reserve(static_cast<std::size_t>(m_list->count()));
     for (int i = 0; i < m_list->count(); ++i) {
         const QListWidgetItem* item = m_list->item(i);
-        listed.push_back({item->data(kNickBytesRole).toByteArray().toStdString(), item->checkState() == Qt::Checked});
+        listed.push_back(
+            {item->data(kNickBytesRole).toByteArray().toStdString(), item->checkState() == Qt::Checked});
     }
     return listed;
 }

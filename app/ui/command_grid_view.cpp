@@ -53,11 +53,11 @@ QTableWidgetItem* cell(Qt::ItemFlags flags) {
 } // namespace
 
 CommandGridView::CommandGridView(std::filesystem::path commandsFile, QWidget* parent)
-    : QTableWidget(0, static_cast<int>(kColumnWidths.size()), parent), m_commandsFile(std::move(commandsFile)),
-      m_menu(new QMenu(this)) {
+    : QTableWidget(0, static_cast<int>(kColumnWidths.size()), parent),
+      m_commandsFile(std::move(commandsFile)), m_menu(new QMenu(this)) {
     setObjectName("commandGrid");
-    setHorizontalHeaderLabels({QStringLiteral("id"), QStringLiteral("M"), QStringLiteral("Команда"),
-                               QStringLiteral("Описание")});
+    setHorizontalHeaderLabels(
+        {QStringLiteral("id"), QStringLiteral("M"), QStringLiteral("Команда"), QStringLiteral("Описание")});
     horizontalHeader()->setMinimumSectionSize(kColumnWidths[MarkColumn]);
     for (std::size_t column = 0; column < kColumnWidths.size(); ++column)
         setColumnWidth(static_cast<int>(column), kColumnWidths[column]);
@@ -68,13 +68,13 @@ CommandGridView::CommandGridView(std::filesystem::path commandsFile, QWidget* pa
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::SelectedClicked);
     setItemDelegateForColumn(
-        NameColumn, new NameDelegate([this](int row) { m_grid.editingStarted(static_cast<std::size_t>(row)); },
-                                     [this](int row, const QString& text) {
-                                         warnLater(m_grid.editingEnded(static_cast<std::size_t>(row),
-                                                                       toCp1251(text)));
-                                         showRow(row);
-                                     },
-                                     this));
+        NameColumn,
+        new NameDelegate([this](int row) { m_grid.editingStarted(static_cast<std::size_t>(row)); },
+                         [this](int row, const QString& text) {
+                             warnLater(m_grid.editingEnded(static_cast<std::size_t>(row), toCp1251(text)));
+                             showRow(row);
+                         },
+                         this));
 
     // Only names are edited: another column's cell hands the current cell to the row's name.
     connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
@@ -98,7 +98,8 @@ CommandGridView::CommandGridView(std::filesystem::path commandsFile, QWidget* pa
     addAction(QStringLiteral("Отменить все команды"), "unmarkAllItem", [this] { m_grid.markAll(false); });
     addAction(QStringLiteral("Восстановить из файла"), "restoreFromFileItem",
               [this] { m_grid.restoreFromFile(m_commandsFile); });
-    addAction(QStringLiteral("Восстановить стандартные"), "restoreDefaultsItem", [this] { m_grid.restoreDefaults(); });
+    addAction(QStringLiteral("Восстановить стандартные"), "restoreDefaultsItem",
+              [this] { m_grid.restoreDefaults(); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(viewport()->mapToGlobal(at)); });

@@ -7,8 +7,8 @@ namespace velmora {
 
 AddContactDialog::AddContactDialog(CoreHost& core, ContactPickerDialog& picker, QWidget* parent)
     : ContactFieldsDialog(core, picker,
-                          {"addContactDialog", QStringLiteral("Новый контакт"), QStringLiteral("Добавить"), true,
-                           std::nullopt,
+                          {"addContactDialog", QStringLiteral("Новый контакт"), QStringLiteral("Добавить"),
+                           true, std::nullopt,
                            [](Application& app, const ContactFields& fields) {
                                return app.dialogs().contactDialogs().addContact(fields);
                            }},
@@ -16,8 +16,8 @@ AddContactDialog::AddContactDialog(CoreHost& core, ContactPickerDialog& picker, 
 
 DeleteContactDialog::DeleteContactDialog(CoreHost& core, ContactPickerDialog& picker, QWidget* parent)
     : ContactFieldsDialog(core, picker,
-                          {"deleteContactDialog", QStringLiteral("Удалить контакт"), QStringLiteral("Удалить"), false,
-                           PickerMode::Delete,
+                          {"deleteContactDialog", QStringLiteral("Удалить контакт"),
+                           QStringLiteral("Удалить"), false, PickerMode::Delete,
                            [](Application& app, const ContactFields& fields) {
                                return app.dialogs().contactDialogs().deleteContact(fields);
                            }},
@@ -25,8 +25,8 @@ DeleteContactDialog::DeleteContactDialog(CoreHost& core, ContactPickerDialog& pi
 
 AuthorizeDialog::AuthorizeDialog(CoreHost& core, ContactPickerDialog& picker, QWidget* parent)
     : ContactFieldsDialog(core, picker,
-                          {"authorizeDialog", QStringLiteral("Авторизация"), QStringLiteral("Авторизовать"), false,
-                           PickerMode::Authorize,
+                          {"authorizeDialog", QStringLiteral("Авторизация"), QStringLiteral("Авторизовать"),
+                           false, PickerMode::Authorize,
                            [](Application& app, const ContactFields& fields) {
                                return app.dialogs().contactDialogs().authorizeContact(fields);
                            }},

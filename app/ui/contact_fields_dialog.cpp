@@ -4,8 +4,8 @@
 #include "app/qt_platform/text_codec.h"
 #include "app/ui/contact_picker_dialog.h"
 #include "app/ui/core_host.h"
-#include "app/ui/push_button.h"
 #include "app/ui/message_boxes.h"
+#include "app/ui/push_button.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,8 +18,8 @@
 
 namespace velmora {
 
-ContactFieldsDialog::ContactFieldsDialog(CoreHost& core, ContactPickerDialog& picker, ContactDialogSetup setup,
-                                         QWidget* parent)
+ContactFieldsDialog::ContactFieldsDialog(CoreHost& core, ContactPickerDialog& picker,
+                                         ContactDialogSetup setup, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_core(core),
       m_setup(std::move(setup)), m_uin(new QLineEdit(this)), m_nick(new QLineEdit(this)) {
     setObjectName(m_setup.objectName);
@@ -97,8 +97,8 @@ void ContactFieldsDialog::act() {
     if (m_acting) return;
     m_acting = true;
     m_actionButton->setEnabled(false);
-    m_core.ask([action = m_setup.action, typed = fields()](Application& app) { return action(app, typed); }, this,
-               [this](const DialogOutcome& outcome) { showOutcome(outcome); });
+    m_core.ask([action = m_setup.action, typed = fields()](Application& app) { return action(app, typed); },
+               this, [this](const DialogOutcome& outcome) { showOutcome(outcome); });
 }
 
 void ContactFieldsDialog::showOutcome(const DialogOutcome& outcome) {
@@ -108,7 +108,9 @@ void ContactFieldsDialog::showOutcome(const DialogOutcome& outcome) {
     if (outcome.close) hide();
 }
 
-ContactFields ContactFieldsDialog::fields() const { return {toCp1251(m_uin->text()), toCp1251(m_nick->text())}; }
+ContactFields ContactFieldsDialog::fields() const {
+    return {toCp1251(m_uin->text()), toCp1251(m_nick->text())};
+}
 
 void ContactFieldsDialog::setFields(const ContactFields& fields) {
     m_uin->setText(fromCp1251(fields.uin));

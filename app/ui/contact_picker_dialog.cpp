@@ -92,7 +92,8 @@ ContactPickerDialog::ContactPickerDialog(CoreHost& core, QWidget* parent)
 void ContactPickerDialog::openIn(PickerMode mode) {
     m_core.ask([mode, onlineOnly = m_onlineOnly->isChecked()](
                    Application& app) { return app.dialogs().picker().open(mode, onlineOnly); },
-               this, [this](const PickerView& view) {
+               this,
+               [this](const PickerView& view) {
                    showView(view);
                    show();
                    raise();
@@ -144,13 +145,14 @@ void ContactPickerDialog::showView(const PickerView& view) {
 
 void ContactPickerDialog::choose(int row) {
     if (row < 0) return;
-    m_core.ask([row](Application& app) { return app.dialogs().chooseInPicker(static_cast<std::size_t>(row)); },
-               this, [this](const std::optional<PickerDelivery>& delivery) {
-                   // Nobody waiting, or the grid's empty row: the picker stays as it is.
-                   if (!delivery) return;
-                   closeAfterChoice();
-                   emit rowDelivered(*delivery);
-               });
+    m_core.ask(
+        [row](Application& app) { return app.dialogs().chooseInPicker(static_cast<std::size_t>(row)); }, this,
+        [this](const std::optional<PickerDelivery>& delivery) {
+            // Nobody waiting, or the grid's empty row: the picker stays as it is.
+            if (!delivery) return;
+            closeAfterChoice();
+            emit rowDelivered(*delivery);
+        });
 }
 
 } // namespace velmora

@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
     }
     const DataDirCheck dataDir = checkDataDir(options.dataDir);
     if (!dataDir.usable()) {
-        std::fprintf(stderr, "velmora: data folder %s %s\n", dataDir.folder.string().c_str(), dataDir.problem.c_str());
+        std::fprintf(stderr, "velmora: data folder %s %s\n", dataDir.folder.string().c_str(),
+                     dataDir.problem.c_str());
         return exit_status::kDataFolder;
     }
     // Qt sees the program name and the arguments it may know (-platform NAME, ...), not ours.
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
     qtArguments.insert(qtArguments.end(), options.options.begin(), options.options.end());
     qtArguments.insert(qtArguments.end(), options.operands.begin(), options.operands.end());
     std::vector<char*> qtArgv;
-    for (std::string& argument : qtArguments) qtArgv.push_back(argument.data());
+    for (std::string& argument : qtArguments)
+        qtArgv.push_back(argument.data());
     qtArgv.push_back(nullptr);
     int qtArgc = static_cast<int>(qtArguments.size());
     QApplication qtApp(qtArgc, qtArgv.data());

@@ -32,7 +32,8 @@ QMessageBox* messageBox(MessageIcon icon, const QString& caption, const QString&
 
 QMessageBox* showDialogMessage(QWidget* parent, const DialogMessage& message) {
     // Some texts break their lines with CR LF: screen text shows each break once, no CR glyph.
-    QMessageBox* box = messageBox(message.icon, fromCp1251(message.caption), screenText(message.text), parent);
+    QMessageBox* box =
+        messageBox(message.icon, fromCp1251(message.caption), screenText(message.text), parent);
     box->setWindowModality(Qt::ApplicationModal);
     box->show();
     return box;

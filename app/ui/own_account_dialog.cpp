@@ -95,16 +95,17 @@ void OwnAccountDialog::reject() {
 void OwnAccountDialog::confirm() {
     // One confirmation at a time: the answer comes back once the core has written the file.
     m_ok->setEnabled(false);
-    m_core.ask(
-        [uin = toCp1251(m_uin->text()), password = toCp1251(m_password->text()),
-         nick = toCp1251(m_nick->text())](Application& app) { return app.confirmOwnAccount(uin, password, nick); },
-        this, [this](OwnAccount::Confirmed result) {
-            m_ok->setEnabled(true);
-            // A busy AccList.ini leaves the dialog open with nothing written.
-            if (result == OwnAccount::Confirmed::LockTimedOut) return;
-            hide();
-            if (result == OwnAccount::Confirmed::WriteFailed) emit accountNotStored();
-        });
+    m_core.ask([uin = toCp1251(m_uin->text()), password = toCp1251(m_password->text()),
+                nick = toCp1251(m_nick->text())](
+                   Application& app) { return app.confirmOwnAccount(uin, password, nick); },
+               this,
+               [this](OwnAccount::Confirmed result) {
+                   m_ok->setEnabled(true);
+                   // A busy AccList.ini leaves the dialog open with nothing written.
+                   if (result == OwnAccount::Confirmed::LockTimedOut) return;
+                   hide();
+                   if (result == OwnAccount::Confirmed::WriteFailed) emit accountNotStored();
+               });
 }
 
 } // namespace velmora

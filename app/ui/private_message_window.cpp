@@ -22,8 +22,8 @@ constexpr int kDesignedHeight = 354;
 } // namespace
 
 PrivateMessageWindow::PrivateMessageWindow(CoreHost& core, ContactPickerDialog& picker, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_core(core), m_picker(picker), m_recipient(new QLineEdit(this)), m_log(new QPlainTextEdit(this)),
       m_input(new QPlainTextEdit(this)) {
     setObjectName("privateMessageWindow");
@@ -76,22 +76,25 @@ void PrivateMessageWindow::send() {
     m_input->setFocus();
     QString typed = m_input->toPlainText();
     typed.replace(QChar('\n'), QStringLiteral("\r\n"));
-    m_core.ask([text = toCp1251(typed)](Application& app) { return app.dialogs().privateMessage().send(text); }, this,
-               [this, typed](const PrivateMessageOutcome& outcome) {
-                   switch (outcome.action) {
-                   case PrivateMessageOutcome::Action::Nothing:
-                       return;
-                   case PrivateMessageOutcome::Action::ChooseRecipient:
-                       m_picker.openIn(PickerMode::PrivateMessage);
-                       return;
-                   case PrivateMessageOutcome::Action::Sent:
-                       for (const std::string& line : outcome.logLines) m_log->appendPlainText(screenText(line));
-                       // What was typed after pressing "Отправить" has not been sent and stays.
-                       if (m_input->toPlainText().replace(QChar('\n'), QStringLiteral("\r\n")) == typed)
-                           m_input->clear();
-                       return;
-                   }
-               });
+    m_core.ask(
+        [text = toCp1251(typed)](Application& app) { return app.dialogs().privateMessage().send(text); },
+        this,
+        [this, typed](const PrivateMessageOutcome& outcome) {
+            switch (outcome.action) {
+            case PrivateMessageOutcome::Action::Nothing:
+                return;
+            case PrivateMessageOutcome::Action::ChooseRecipient:
+                m_picker.openIn(PickerMode::PrivateMessage);
+                return;
+            case PrivateMessageOutcome::Action::Sent:
+                for (const std::string& line : outcome.logLines)
+                    m_log->appendPlainText(screenText(line));
+                // What was typed after pressing "Отправить" has not been sent and stays.
+                if (m_input->toPlainText().replace(QChar('\n'), QStringLiteral("\r\n")) == typed)
+                    m_input->clear();
+                return;
+            }
+        });
 }
 
 } // namespace velmora

@@ -104,7 +104,8 @@ SettingsDialog::SettingsDialog(CoreHost& core, QWidget* parent)
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
     cancel->setObjectName("cancelButton");
     // Enter belongs to the texts and the grid's editor; the dialog is left only by a button.
-    for (QPushButton* button : {m_ok, cancel}) button->setAutoDefault(false);
+    for (QPushButton* button : {m_ok, cancel})
+        button->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, &SettingsDialog::apply);
     connect(cancel, &QPushButton::clicked, this, &SettingsDialog::reject);
 
@@ -122,7 +123,7 @@ SettingsDialog::SettingsDialog(CoreHost& core, QWidget* parent)
         connect(entry.box, &QCheckBox::toggled, this, &SettingsDialog::updateEnabling);
 }
 
-QCheckBox* SettingsDialog::switchBox(const QString& caption, bool Settings::* setting, const char* name,
+QCheckBox* SettingsDialog::switchBox(const QString& caption, bool Settings::*setting, const char* name,
                                      QWidget* parent) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
@@ -134,11 +135,12 @@ QWidget* SettingsDialog::buildGeneralPage() {
     auto* page = new QWidget(this);
     auto* history = new QGroupBox(QStringLiteral("Сохранять в истории"), page);
     auto* historyLayout = new QVBoxLayout(history);
-    historyLayout->addWidget(switchBox(QStringLiteral("Чат"), &Settings::saveChatHistory, "saveChatHistoryBox", history));
+    historyLayout->addWidget(
+        switchBox(QStringLiteral("Чат"), &Settings::saveChatHistory, "saveChatHistoryBox", history));
     historyLayout->addWidget(switchBox(QStringLiteral("Системные сообщения"), &Settings::saveSystemHistory,
                                        "saveSystemHistoryBox", history));
-    historyLayout->addWidget(
-        switchBox(QStringLiteral("Команды"), &Settings::saveCommandHistory, "saveCommandHistoryBox", history));
+    historyLayout->addWidget(switchBox(QStringLiteral("Команды"), &Settings::saveCommandHistory,
+                                       "saveCommandHistoryBox", history));
 
     auto* speed = new QGroupBox(QStringLiteral("Скорость чата"), page);
     auto* speedLayout = new QVBoxLayout(speed);
@@ -148,21 +150,22 @@ QWidget* SettingsDialog::buildGeneralPage() {
     m_medium->setObjectName("mediumSpeedButton");
     m_fast = new QRadioButton(QStringLiteral("Быстрая"), speed);
     m_fast->setObjectName("fastSpeedButton");
-    for (QRadioButton* button : {m_slow, m_medium, m_fast}) speedLayout->addWidget(button);
+    for (QRadioButton* button : {m_slow, m_medium, m_fast})
+        speedLayout->addWidget(button);
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(history);
     groups->addWidget(speed);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(groups);
-    layout->addWidget(switchBox(QStringLiteral("Переподключение при разрыве связи"), &Settings::reconnectOnLoss,
-                                "reconnectOnLossBox", page));
+    layout->addWidget(switchBox(QStringLiteral("Переподключение при разрыве связи"),
+                                &Settings::reconnectOnLoss, "reconnectOnLossBox", page));
     layout->addWidget(switchBox(QStringLiteral("Сохранять пароль ICQ после выхода из программы"),
                                 &Settings::savePassword, "savePasswordBox", page));
-    layout->addWidget(switchBox(QStringLiteral("Подключаться сразу после запуска программы"), &Settings::connectOnStart,
-                                "connectOnStartBox", page));
-    layout->addWidget(switchBox(QStringLiteral("Сворачивать в трей при запуске"), &Settings::minimizeToTrayOnStart,
-                                "minimizeToTrayOnStartBox", page));
+    layout->addWidget(switchBox(QStringLiteral("Подключаться сразу после запуска программы"),
+                                &Settings::connectOnStart, "connectOnStartBox", page));
+    layout->addWidget(switchBox(QStringLiteral("Сворачивать в трей при запуске"),
+                                &Settings::minimizeToTrayOnStart, "minimizeToTrayOnStartBox", page));
     layout->addStretch();
     return page;
 }
@@ -171,7 +174,8 @@ QWidget* SettingsDialog::buildAdministrationPage() {
     auto* page = new QWidget(this);
     m_adminPassword = lineField("adminPasswordField", static_cast<int>(kCredentialMaxLength), page);
     m_moderatorPassword = lineField("moderatorPasswordField", static_cast<int>(kCredentialMaxLength), page);
-    for (QLineEdit* field : {m_adminPassword, m_moderatorPassword}) field->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* field : {m_adminPassword, m_moderatorPassword})
+        field->setEchoMode(QLineEdit::Password);
     m_attempts = lineField("attemptsField", static_cast<int>(kAttemptsFieldMaxLength), page);
     m_attempts->setFixedWidth(60);
 
@@ -207,9 +211,10 @@ QWidget* SettingsDialog::buildBotPage() {
     m_botInfo = botText("botInfoText", page);
     m_botHello = botText("botHelloText", page);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(switchBox(QStringLiteral("Включить бот чата"), &Settings::botEnabled, "botEnabledBox", page));
-    layout->addWidget(switchBox(QStringLiteral("Уведомлять контакт об успешном выходе из чата"), &Settings::notifyExit,
-                                "notifyExitBox", page));
+    layout->addWidget(
+        switchBox(QStringLiteral("Включить бот чата"), &Settings::botEnabled, "botEnabledBox", page));
+    layout->addWidget(switchBox(QStringLiteral("Уведомлять контакт об успешном выходе из чата"),
+                                &Settings::notifyExit, "notifyExitBox", page));
     layout->addWidget(new QLabel(QStringLiteral("Сообщение от бота:"), page));
     layout->addWidget(m_botInfo);
     layout->addWidget(switchBox(QStringLiteral("Вставить в конце сообщения помощь для входа"),
@@ -244,8 +249,8 @@ QWidget* SettingsDialog::buildMorePage() {
     miscLayout->addLayout(reconnect);
     miscLayout->addWidget(switchBox(QStringLiteral("Восстанавливать размеры основного окна"),
                                     &Settings::restoreWindowSize, "restoreWindowSizeBox", misc));
-    miscLayout->addWidget(switchBox(QStringLiteral("Показывать время в сообщениях"), &Settings::showTimestamps,
-                                    "showTimestampsBox", misc));
+    miscLayout->addWidget(switchBox(QStringLiteral("Показывать время в сообщениях"),
+                                    &Settings::showTimestamps, "showTimestampsBox", misc));
     miscLayout->addStretch();
 
     auto* contacts = new QWidget(m_morePages);
@@ -254,15 +259,19 @@ QWidget* SettingsDialog::buildMorePage() {
     folder->addRow(QStringLiteral("Помещать контакты в папку:"), m_folder);
     auto* contactsLayout = new QVBoxLayout(contacts);
     contactsLayout->addWidget(switchBox(QStringLiteral("Пополнять локальный список контактов с сервера"),
-                                        &Settings::fillLocalListFromServer, "fillLocalListFromServerBox", contacts));
+                                        &Settings::fillLocalListFromServer, "fillLocalListFromServerBox",
+                                        contacts));
     contactsLayout->addWidget(switchBox(QStringLiteral("Переименовывать уже существующие контакты"),
-                                        &Settings::renameExistingContacts, "renameExistingContactsBox", contacts));
+                                        &Settings::renameExistingContacts, "renameExistingContactsBox",
+                                        contacts));
     contactsLayout->addWidget(switchBox(QStringLiteral("Автоматическая авторизация новых контактов"),
-                                        &Settings::autoAuthorizeNewContacts, "autoAuthorizeNewContactsBox", contacts));
-    contactsLayout->addWidget(switchBox(QStringLiteral("Авторизация по запросу"), &Settings::authorizeOnRequest,
-                                        "authorizeOnRequestBox", contacts));
+                                        &Settings::autoAuthorizeNewContacts, "autoAuthorizeNewContactsBox",
+                                        contacts));
+    contactsLayout->addWidget(switchBox(QStringLiteral("Авторизация по запросу"),
+                                        &Settings::authorizeOnRequest, "authorizeOnRequestBox", contacts));
     contactsLayout->addWidget(switchBox(QStringLiteral("Добавлять новые контакты в список сервера"),
-                                        &Settings::addNewContactsToServer, "addNewContactsToServerBox", contacts));
+                                        &Settings::addNewContactsToServer, "addNewContactsToServerBox",
+                                        contacts));
     contactsLayout->addLayout(folder);
     contactsLayout->addWidget(
         new QLabel(QStringLiteral("(название может содержать только латинские буквы)"), contacts));
@@ -293,7 +302,8 @@ void SettingsDialog::fill() {
 
     m_botInfo->setPlainText(screenText(filled.values.botInfoText));
     m_botHello->setPlainText(screenText(filled.values.botHelloText));
-    for (const SwitchBox& entry : m_switches) entry.box->setChecked(filled.values.*entry.setting);
+    for (const SwitchBox& entry : m_switches)
+        entry.box->setChecked(filled.values.*entry.setting);
     m_attempts->setText(fromCp1251(filled.attempts));
     m_slow->setChecked(filled.values.chatSpeedSlow);
     m_medium->setChecked(filled.values.chatSpeedMedium);
@@ -309,12 +319,12 @@ void SettingsDialog::fill() {
 }
 
 void SettingsDialog::updateEnabling() {
-    const auto ticked = [this](bool Settings::* setting) {
+    const auto ticked = [this](bool Settings::*setting) {
         for (const SwitchBox& entry : m_switches)
             if (entry.setting == setting) return entry.box->isChecked();
         return false;
     };
-    const auto box = [this](bool Settings::* setting) -> QCheckBox* {
+    const auto box = [this](bool Settings::*setting) -> QCheckBox* {
         for (const SwitchBox& entry : m_switches)
             if (entry.setting == setting) return entry.box;
         return nullptr;
@@ -332,7 +342,8 @@ void SettingsDialog::updateEnabling() {
 SettingsForm SettingsDialog::form() const {
     SettingsForm edited;
     Settings& values = edited.values;
-    for (const SwitchBox& entry : m_switches) values.*entry.setting = entry.box->isChecked();
+    for (const SwitchBox& entry : m_switches)
+        values.*entry.setting = entry.box->isChecked();
     values.chatSpeedSlow = m_slow->isChecked();
     values.chatSpeedMedium = m_medium->isChecked();
     values.chatSpeedFast = m_fast->isChecked();
@@ -352,9 +363,10 @@ void SettingsDialog::apply() {
     // One OK at a time: the answer comes once the core has run the steps.
     m_ok->setEnabled(false);
     auto commands = std::make_shared<CommandTable>(m_grid->finishedTable());
-    m_core.ask([edited = form(), commands](
-                   Application& app) { return app.applySettings(edited, std::move(*commands)); },
-               this, [this](const SettingsApplied& applied) {
+    m_core.ask([edited = form(),
+                commands](Application& app) { return app.applySettings(edited, std::move(*commands)); },
+               this,
+               [this](const SettingsApplied& applied) {
                    m_ok->setEnabled(true);
                    m_attempts->setText(fromCp1251(applied.attempts));
                    emit settingsApplied();
@@ -378,7 +390,8 @@ void SettingsDialog::showStop(const SettingsApplied::Stop& stop) {
     }
     field->setFocus();
     field->selectAll();
-    auto* box = new QMessageBox(QMessageBox::Critical, windowTitle(), fromCp1251(stop.message), QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Critical, windowTitle(), fromCp1251(stop.message),
+                                QMessageBox::Ok, this);
     box->setObjectName("settingsMessage");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

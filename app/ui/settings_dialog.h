@@ -45,14 +45,14 @@ class SettingsDialog : public QDialog {
   private:
     struct SwitchBox {
         QCheckBox* box;
-        bool Settings::* setting;
+        bool Settings::*setting;
     };
 
     QWidget* buildGeneralPage();
     QWidget* buildAdministrationPage();
     QWidget* buildBotPage();
     QWidget* buildMorePage();
-    QCheckBox* switchBox(const QString& caption, bool Settings::* setting, const char* name, QWidget* parent);
+    QCheckBox* switchBox(const QString& caption, bool Settings::*setting, const char* name, QWidget* parent);
 
     void fill();
     void updateEnabling();

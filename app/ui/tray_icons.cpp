@@ -33,7 +33,8 @@ QPixmap drawBubble(int size, bool online) {
 
 QIcon statusIcon(bool online) {
     QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64}) icon.addPixmap(drawBubble(size, online));
+    for (const int size : {16, 22, 24, 32, 48, 64})
+        icon.addPixmap(drawBubble(size, online));
     return icon;
 }
 

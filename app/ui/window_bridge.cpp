@@ -21,7 +21,8 @@ void WindowBridge::appendLine(const std::string& text) {
 void WindowBridge::showMembers(const std::vector<std::string>& nicks) {
     QStringList list;
     list.reserve(static_cast<qsizetype>(nicks.size()));
-    for (const std::string& nick : nicks) list.push_back(fromCp1251(nick));
+    for (const std::string& nick : nicks)
+        list.push_back(fromCp1251(nick));
     queue([this, list = std::move(list)] { emit membersShown(list); });
 }
 
@@ -48,7 +49,9 @@ void WindowBridge::setWindowTitle(const std::string& title) {
 }
 
 void WindowBridge::refuseConnect(const std::string& text, const std::string& caption) {
-    queue([this, text = screenText(text), caption = fromCp1251(caption)] { emit connectRefused(text, caption); });
+    queue([this, text = screenText(text), caption = fromCp1251(caption)] {
+        emit connectRefused(text, caption);
+    });
 }
 
 } // namespace velmora

@@ -30,7 +30,7 @@ constexpr std::chrono::seconds kCutLineWait{10};
 
 struct Drop {
     const char* how = "";
-    double reconnectSeconds = -1; ///< from the server's drop to the bot's next sign-on
+    double reconnectSeconds = -1;  ///< from the server's drop to the bot's next sign-on
     std::size_t lineReceivers = 0; ///< members that got the line on its way at the drop
 };
 
@@ -89,12 +89,13 @@ void printFigures(const SoakOptions& options, const SoakFigures& figures) {
             std::printf("signed on again %.1f s after the drop\n", drop.reconnectSeconds);
     }
     if (figures.peakAtBaselineKib && figures.peakAtEndKib)
-        std::printf("bot's peak memory (VmHWM): %llu KiB at minute %lld, %llu KiB at the end, growth %lld KiB\n",
-                    static_cast<unsigned long long>(*figures.peakAtBaselineKib),
-                    static_cast<long long>(kBaselineAt.count()),
-                    static_cast<unsigned long long>(*figures.peakAtEndKib),
-                    static_cast<long long>(*figures.peakAtEndKib) -
-                        static_cast<long long>(*figures.peakAtBaselineKib));
+        std::printf(
+            "bot's peak memory (VmHWM): %llu KiB at minute %lld, %llu KiB at the end, growth %lld KiB\n",
+            static_cast<unsigned long long>(*figures.peakAtBaselineKib),
+            static_cast<long long>(kBaselineAt.count()),
+            static_cast<unsigned long long>(*figures.peakAtEndKib),
+            static_cast<long long>(*figures.peakAtEndKib) -
+                static_cast<long long>(*figures.peakAtBaselineKib));
     if (!figures.problem.empty()) std::printf("incomplete: %s\n", figures.problem.c_str());
 }
 
@@ -147,9 +148,10 @@ bool runSoak(const SoakOptions& options) {
                 ++figures.linesCutByDrop;
             const bool back = drop.reconnectSeconds >= 0;
             figures.drops.push_back(drop);
-            std::fprintf(stderr, "[soak] drop %zu (%s): %s\n", figures.drops.size(), drop.how,
-                         back ? ("signed on again after " + std::to_string(drop.reconnectSeconds) + " s").c_str()
-                              : "no sign-on");
+            std::fprintf(
+                stderr, "[soak] drop %zu (%s): %s\n", figures.drops.size(), drop.how,
+                back ? ("signed on again after " + std::to_string(drop.reconnectSeconds) + " s").c_str()
+                     : "no sign-on");
             if (!back) figures.problem = "the bot did not sign on again after a drop\n" + chat.botLogTail();
             continue;
         }
@@ -159,14 +161,13 @@ bool runSoak(const SoakOptions& options) {
             ++figures.linesWhole;
         } else {
             ++figures.linesLost;
-            std::fprintf(stderr, "[soak] \"%s\" reached %zu of %zu members\n", text.c_str(), delivery.receivers,
-                         options.members - 1);
+            std::fprintf(stderr, "[soak] \"%s\" reached %zu of %zu members\n", text.c_str(),
+                         delivery.receivers, options.members - 1);
         }
         if (Clock::now() >= nextReport) {
             std::fprintf(stderr, "[soak] minute %lld: %zu lines sent, %zu whole\n",
-                         static_cast<long long>(std::chrono::duration_cast<std::chrono::minutes>(
-                                                    Clock::now() - start)
-                                                    .count()),
+                         static_cast<long long>(
+                             std::chrono::duration_cast<std::chrono::minutes>(Clock::now() - start).count()),
                          figures.linesSent, figures.linesWhole);
             nextReport += std::chrono::minutes(1);
         }

@@ -114,7 +114,8 @@ class World {
             m_chatTimer = std::make_unique<QTimer>();
             QObject::connect(m_chatTimer.get(), &QTimer::timeout, [this] {
                 for (auto& user : m_users) {
-                    if (user->sendMessage(kBotUin, cp1251::fromUtf8("строка номер ") + std::to_string(m_sent)))
+                    if (user->sendMessage(kBotUin,
+                                          cp1251::fromUtf8("строка номер ") + std::to_string(m_sent)))
                         ++m_sent;
                 }
             });
@@ -152,7 +153,9 @@ class StallMeter {
         m_since.start();
         m_beat.start();
     }
-    [[nodiscard]] qint64 longest() const { return m_gaps.empty() ? 0 : *std::max_element(m_gaps.begin(), m_gaps.end()); }
+    [[nodiscard]] qint64 longest() const {
+        return m_gaps.empty() ? 0 : *std::max_element(m_gaps.begin(), m_gaps.end());
+    }
     /// When the longest stall ended, in ms from the meter's start.
     [[nodiscard]] qint64 longestAtMs() const { return m_longestAtMs; }
     [[nodiscard]] qint64 percentile(double p) const {
@@ -173,7 +176,8 @@ class StallMeter {
 void runFor(std::chrono::milliseconds length) {
     QElapsedTimer elapsed;
     elapsed.start();
-    while (elapsed.elapsed() < length.count()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (elapsed.elapsed() < length.count())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
 int stallPhase(int seconds) {
@@ -183,8 +187,11 @@ int stallPhase(int seconds) {
     Settings settings;
     settings.botEnabled = true;
     settings.connectOnStart = true;
-    if (port == 0 || !writeBotFolder(folder.path().toStdString(), {.uin = kBotUin, .password = "botpass", .nick = "Bot",
-                                                                   .loginPort = port, .settings = settings})) {
+    if (port == 0 || !writeBotFolder(folder.path().toStdString(), {.uin = kBotUin,
+                                                                   .password = "botpass",
+                                                                   .nick = "Bot",
+                                                                   .loginPort = port,
+                                                                   .settings = settings})) {
         std::fprintf(stderr, "window_bench: the server or the working folder could not be set up\n");
         return 1;
     }
@@ -195,7 +202,8 @@ int stallPhase(int seconds) {
             CorePlatform platform;
             platform.clock = std::make_unique<StallingClock>();
             platform.connection = std::make_unique<QtConnection>();
-            for (auto& timer : platform.timers) timer = std::make_unique<QtTimer>();
+            for (auto& timer : platform.timers)
+                timer = std::make_unique<QtTimer>();
             return platform;
         },
         CoreHost::Threading::OwnThread);
@@ -210,7 +218,8 @@ int stallPhase(int seconds) {
     StallMeter meter;
     QElapsedTimer signOn;
     signOn.start();
-    while (!signedOn && signOn.elapsed() < 60000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (!signedOn && signOn.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const qint64 signOnMs = signOn.elapsed();
     std::printf("signed on after %.1f s (start-up delay 3 s, flood of 100 000 frames at sign-on)\n",
                 static_cast<double>(signOnMs) / 1000.0);
@@ -218,7 +227,9 @@ int stallPhase(int seconds) {
     QTimer operatorLine;
     int operatorLines = 0;
     QObject::connect(&operatorLine, &QTimer::timeout, [&] {
-        core.post([n = operatorLines++](Application& app) { app.sendOperatorLine("operator " + std::to_string(n)); });
+        core.post([n = operatorLines++](Application& app) {
+            app.sendOperatorLine("operator " + std::to_string(n));
+        });
     });
     operatorLine.start(2000);
     runFor(std::chrono::seconds(seconds));
@@ -239,10 +250,12 @@ int stallPhase(int seconds) {
 int appendPhase() {
     QTemporaryDir folder;
     WindowBridge bridge;
-    CoreHost core(folder.path().toStdString(), bridge, bridge, qtCorePlatform, CoreHost::Threading::CallerThread);
+    CoreHost core(folder.path().toStdString(), bridge, bridge, qtCorePlatform,
+                  CoreHost::Threading::CallerThread);
     MainWindow window(core, bridge);
     window.show();
-    const std::string line = cp1251::fromUtf8("[12:34:56] Участник: обычная строка чата средней длины, как в жизни");
+    const std::string line =
+        cp1251::fromUtf8("[12:34:56] Участник: обычная строка чата средней длины, как в жизни");
     constexpr int kLines = 100'000;
     constexpr int kBatch = 1000;
     QElapsedTimer timer;
@@ -250,7 +263,8 @@ int appendPhase() {
     double lastBatchUs = 0;
     for (int batch = 0; batch < kLines / kBatch; ++batch) {
         timer.start();
-        for (int i = 0; i < kBatch; ++i) bridge.appendLine(line);
+        for (int i = 0; i < kBatch; ++i)
+            bridge.appendLine(line);
         QApplication::processEvents();
         const double perLineUs = static_cast<double>(timer.nsecsElapsed()) / 1000.0 / kBatch;
         if (batch == 0) firstBatchUs = perLineUs;
@@ -280,7 +294,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QCommandLineParser parser;
-    parser.setApplicationDescription("The window thread's longest stall under load, and the log's cost per line.");
+    parser.setApplicationDescription(
+        "The window thread's longest stall under load, and the log's cost per line.");
     parser.addHelpOption();
     parser.addOption({"seconds", "How long the members chat (default 60).", "s", "60"});
     parser.process(app);

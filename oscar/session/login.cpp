@@ -27,7 +27,6 @@ constexpr std::uint16_t kTlvCountry = 0x000E;
 constexpr std::string_view kClientName = "Quendal";
 constexpr std::string_view kLanguageAndCountry = "ru";
 
-
 struct BosTarget {
     std::string host;
     std::uint16_t port = 0;

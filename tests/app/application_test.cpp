@@ -31,7 +31,9 @@ struct RecordingView : ConsoleView {
     void showMembers(const std::vector<std::string>&) override {}
     void setScheme(bool) override {}
     void setTrayOnline(bool) override {}
-    void showMessage(const std::string& text, const std::string&, MessageIcon) override { messages.push_back(text); }
+    void showMessage(const std::string& text, const std::string&, MessageIcon) override {
+        messages.push_back(text);
+    }
 };
 
 struct IdleWindow : SessionWindowPort {
@@ -53,7 +55,8 @@ struct ApplicationTest : ::testing::Test {
 
     std::unique_ptr<Application> start() {
         return std::make_unique<Application>(
-            dir.path(), ApplicationPlatform{connection, clock, timer1, timer2, timer3, timer4, timer5, view, window});
+            dir.path(),
+            ApplicationPlatform{connection, clock, timer1, timer2, timer3, timer4, timer5, view, window});
     }
 };
 
@@ -205,14 +208,18 @@ TEST_F(ApplicationTest, ShutDownCreatesA413ByteSettingsFile) {
 TEST_F(ApplicationTest, StartUpRemovesWhatAKilledReplacementLeftAndNothingElse) {
     const char* leftOvers[] = {"options.dat.tmp", "BotInfo.txt.tmp", "BotHello.txt.tmp",
                                "AccList.ini.tmp", "banfile.txt.tmp", "Commands.ini.tmp"};
-    for (const char* name : leftOvers) dir.write(name, "half");
+    for (const char* name : leftOvers)
+        dir.write(name, "half");
     // Not temporaries of the program's replacements: the history files are only appended to.
     const char* others[] = {"ChatHist.txt.tmp", "history.txt.tmp", "Server.ini.tmp", "notes.tmp",
                             "options.dat"};
-    for (const char* name : others) dir.write(name, "mine");
+    for (const char* name : others)
+        dir.write(name, "mine");
     auto app = start();
-    for (const char* name : leftOvers) EXPECT_FALSE(dir.exists(name)) << name;
-    for (const char* name : others) EXPECT_EQ(dir.read(name), "mine") << name;
+    for (const char* name : leftOvers)
+        EXPECT_FALSE(dir.exists(name)) << name;
+    for (const char* name : others)
+        EXPECT_EQ(dir.read(name), "mine") << name;
 }
 
 TEST_F(ApplicationTest, AChatPasswordLeftBuiltInIsASystemLineAtStartUp) {
@@ -278,7 +285,8 @@ TEST_F(ApplicationTest, HistoryViewShowsASmallFileWholeAndALargeOneFromItsFirstC
 
     // 20000 bytes of numbered lines: the view is the last 10239 bytes after their first LF.
     std::string large;
-    for (int i = 0; large.size() < 20000; ++i) large += "line " + std::to_string(i) + "\r\n";
+    for (int i = 0; large.size() < 20000; ++i)
+        large += "line " + std::to_string(i) + "\r\n";
     large.resize(20000);
     dir.write("ChatHist.txt", large);
     const std::string tail = large.substr(20000 - 10239);

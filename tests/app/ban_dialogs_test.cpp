@@ -113,7 +113,8 @@ TEST(UnbanDialog, LiftsTheBanAndTheWrongPasswordCountWithoutReturningToTheChat) 
         rig.listed("123", "Bob");
         rig.listed("7", "Ann");
         rig.contacts.setPasswordAttemptLimit(3);
-        for (int i = 0; i < 2; ++i) ASSERT_FALSE(rig.contacts.registerBadPassword("123"));
+        for (int i = 0; i < 2; ++i)
+            ASSERT_FALSE(rig.contacts.registerBadPassword("123"));
         ASSERT_TRUE(rig.contacts.setBannedByUin("123", true));
         ASSERT_TRUE(rig.contacts.setBannedByUin("7", true));
         EXPECT_EQ(BanDialogs(rig.services).unbanContact(c.fields), DialogOutcome::closed()) << c.what;
@@ -127,7 +128,8 @@ TEST(UnbanDialog, LiftsTheBanAndTheWrongPasswordCountWithoutReturningToTheChat) 
 }
 
 TEST(UnbanDialog, NobodyToUnbanClosesSilently) {
-    for (const ContactFields& fields : {ContactFields{"456", ""}, ContactFields{"", "Nobody"}, ContactFields{}}) {
+    for (const ContactFields& fields :
+         {ContactFields{"456", ""}, ContactFields{"", "Nobody"}, ContactFields{}}) {
         DialogRig rig;
         rig.listed("123", "Bob");
         ASSERT_TRUE(rig.contacts.setBannedByUin("123", true));

@@ -11,7 +11,9 @@
 
 namespace velmora {
 
-void PrintTo(const ChatListRow& row, std::ostream* os) { *os << "{" << row.nick << ", " << row.ticked << "}"; }
+void PrintTo(const ChatListRow& row, std::ostream* os) {
+    *os << "{" << row.nick << ", " << row.ticked << "}";
+}
 
 namespace {
 
@@ -36,7 +38,8 @@ struct ChatListTest : ::testing::Test {
 };
 
 TEST_F(ChatListTest, ListsTheContactsTickedForMembersOnlineOnesWhenFiltered) {
-    EXPECT_EQ(editor.open(false), (std::vector<ChatListRow>{{"Ann", true}, {"Bob", true}, {"Cid", false}, {"Dan", false}}));
+    EXPECT_EQ(editor.open(false),
+              (std::vector<ChatListRow>{{"Ann", true}, {"Bob", true}, {"Cid", false}, {"Dan", false}}));
     EXPECT_EQ(editor.fill(true), (std::vector<ChatListRow>{{"Ann", true}, {"Cid", false}, {"Dan", false}}));
     EXPECT_EQ(rig.console.panelRefreshes(), 0) << "listing changes nobody's membership";
 }

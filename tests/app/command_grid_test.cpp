@@ -81,7 +81,8 @@ TEST_F(CommandGridTest, EscapeBringsBackTheNameOnlyOnTheRowItsEditingBeganOn) {
     ASSERT_EQ(edit(kChatRow, "/talk"), std::nullopt);
     grid.restoreFromFile(dir.file("Commands.ini"));
     ASSERT_EQ(finishedName(1), "/chat");
-    EXPECT_EQ(grid.escapePressed(kChatRow), cp("/chat\r\nТакая команда уже есть в списке!\r\nИзмените имя команды."));
+    EXPECT_EQ(grid.escapePressed(kChatRow),
+              cp("/chat\r\nТакая команда уже есть в списке!\r\nИзмените имя команды."));
     EXPECT_EQ(grid.rows()[kChatRow].name, "/talk");
     EXPECT_EQ(finishedName(3), "/talk");
 }
@@ -97,11 +98,14 @@ TEST_F(CommandGridTest, MarksBecomeRightsOnlyInTheFinishedTable) {
 
     grid.markAll(true);
     finished = grid.finishedTable();
-    for (const CommandEntry& entry : finished.entries()) EXPECT_TRUE(entry.rights) << entry.id;
-    for (const CommandGridRow& row : grid.rows()) EXPECT_TRUE(row.marked) << row.id;
+    for (const CommandEntry& entry : finished.entries())
+        EXPECT_TRUE(entry.rights) << entry.id;
+    for (const CommandGridRow& row : grid.rows())
+        EXPECT_TRUE(row.marked) << row.id;
     grid.markAll(false);
     finished = grid.finishedTable();
-    for (const CommandEntry& entry : finished.entries()) EXPECT_FALSE(entry.rights) << entry.id;
+    for (const CommandEntry& entry : finished.entries())
+        EXPECT_FALSE(entry.rights) << entry.id;
 
     // A fresh load shows the live rights again and forgets every edit.
     ASSERT_EQ(live.setCommandRights(2, true), CommandResult::Done);
@@ -113,9 +117,10 @@ TEST_F(CommandGridTest, MarksBecomeRightsOnlyInTheFinishedTable) {
 
 TEST_F(CommandGridTest, RestoringFromTheFileTakesAcceptedNamesWithTheirDescriptions) {
     test::TempDir dir;
-    std::string file = "[Meta]\r\ncount=40\r\n[Name]\r\n" + cp("1=/вход\r\n") + "2=/a b\r\n4=/chat\r\n30=/help\r\n"
-                       "31=/extra\r\n[About]\r\n" + cp("1=войти\r\n2=выйти\r\n30=помощь\r\n") +
-                       "[Param]\r\n1=P\r\n[Rights]\r\n1=true\r\n";
+    std::string file = "[Meta]\r\ncount=40\r\n[Name]\r\n" + cp("1=/вход\r\n") +
+                       "2=/a b\r\n4=/chat\r\n30=/help\r\n"
+                       "31=/extra\r\n[About]\r\n" +
+                       cp("1=войти\r\n2=выйти\r\n30=помощь\r\n") + "[Param]\r\n1=P\r\n[Rights]\r\n1=true\r\n";
     dir.write("Commands.ini", file);
     grid.markAll(false);
     grid.restoreFromFile(dir.file("Commands.ini"));

@@ -76,7 +76,8 @@ TEST(AddContactDialog, ANewContactIsStoredAndTheListReloadedFromTheFile) {
     rig.storeFile({"count=1", "UIN0=7", "Name0=FileOnly"});
     EXPECT_EQ(ContactDialogs(rig.services).addContact({"123", cp("Вася")}), DialogOutcome::closed());
     EXPECT_EQ(rig.pairs(), (std::vector<std::string>{"123=" + cp("Вася"), "7=FileOnly"}));
-    EXPECT_EQ(rig.file(), "[Accounts]\r\ncount=2\r\nUIN0=7\r\nName0=FileOnly\r\nUIN1=123\r\nName1=" + cp("Вася") + "\r\n");
+    EXPECT_EQ(rig.file(), "[Accounts]\r\ncount=2\r\nUIN0=7\r\nName0=FileOnly\r\nUIN1=123\r\nName1=" +
+                              cp("Вася") + "\r\n");
     EXPECT_EQ(rig.console.panelRefreshes(), 1);
     // Adding the same pair again changes nothing and closes too.
     EXPECT_EQ(ContactDialogs(rig.services).addContact({"123", cp("Вася")}), DialogOutcome::closed());
@@ -114,20 +115,40 @@ TEST(DeleteContactDialog, OutcomesByWhatTheFileAndTheListHold) {
     const std::string head = "[Accounts]\r\n";
     const Case cases[] = {
         {"by nick: the first contact with it and the entry whose Name matches",
-         {"", "B"}, DialogOutcome::closed(), {"1=A", "3=C", "9=M"},
-         head + "count=2\r\nUIN0=1\r\nName0=A\r\nUIN1=3\r\nName1=C\r\n", 1, {1}},
+         {"", "B"},
+         DialogOutcome::closed(),
+         {"1=A", "3=C", "9=M"},
+         head + "count=2\r\nUIN0=1\r\nName0=A\r\nUIN1=3\r\nName1=C\r\n",
+         1,
+         {1}},
         {"by UIN, the nick field ignored",
-         {"2", "C"}, DialogOutcome::closed(), {"1=A", "3=C", "9=M"},
-         head + "count=2\r\nUIN0=1\r\nName0=A\r\nUIN1=3\r\nName1=C\r\n", 1, {1}},
+         {"2", "C"},
+         DialogOutcome::closed(),
+         {"1=A", "3=C", "9=M"},
+         head + "count=2\r\nUIN0=1\r\nName0=A\r\nUIN1=3\r\nName1=C\r\n",
+         1,
+         {1}},
         {"a contact only in memory leaves the list; the file stays",
-         {"9", ""}, DialogOutcome::closed(), {"1=A", "2=B", "3=C"},
-         head + "count=3\r\nUIN0=1\r\nName0=A\r\nUIN1=2\r\nName1=B\r\nUIN2=3\r\nName2=C\r\n", 1, {1}},
+         {"9", ""},
+         DialogOutcome::closed(),
+         {"1=A", "2=B", "3=C"},
+         head + "count=3\r\nUIN0=1\r\nName0=A\r\nUIN1=2\r\nName1=B\r\nUIN2=3\r\nName2=C\r\n",
+         1,
+         {1}},
         {"nobody with the UIN: closes all the same",
-         {"4", ""}, DialogOutcome::closed(), {"1=A", "2=B", "3=C", "9=M"},
-         head + "count=3\r\nUIN0=1\r\nName0=A\r\nUIN1=2\r\nName1=B\r\nUIN2=3\r\nName2=C\r\n", 1, {1}},
+         {"4", ""},
+         DialogOutcome::closed(),
+         {"1=A", "2=B", "3=C", "9=M"},
+         head + "count=3\r\nUIN0=1\r\nName0=A\r\nUIN1=2\r\nName1=B\r\nUIN2=3\r\nName2=C\r\n",
+         1,
+         {1}},
         {"both fields empty: closes and refreshes the panel only",
-         {"", ""}, DialogOutcome::closed(), {"1=A", "2=B", "3=C", "9=M"},
-         head + "count=3\r\nUIN0=1\r\nName0=A\r\nUIN1=2\r\nName1=B\r\nUIN2=3\r\nName2=C\r\n", 1, {}},
+         {"", ""},
+         DialogOutcome::closed(),
+         {"1=A", "2=B", "3=C", "9=M"},
+         head + "count=3\r\nUIN0=1\r\nName0=A\r\nUIN1=2\r\nName1=B\r\nUIN2=3\r\nName2=C\r\n",
+         1,
+         {}},
     };
     for (const Case& c : cases) {
         DialogRig rig;
@@ -179,7 +200,7 @@ TEST(AuthorizeDialog, RefusalsAreWarningsThatSendNothing) {
     const Case cases[] = {
         {"", "", "Введите UIN либо ник."},
         {"", "Nobody", "Контакт не найден в списке. Введите другой ник."},
-        {"", "bob", "Контакт не найден в списке. Введите другой ник."}, // nicks match exactly
+        {"", "bob", "Контакт не найден в списке. Введите другой ник."},  // nicks match exactly
         {"123456789012", "", "Слишком длинный UIN. Введите другой."},    // 12 digits
         {"12345678901a", "Bob", "Слишком длинный UIN. Введите другой."}, // length before digits
         {"12a", "", "UIN может содержать только цифры. Введите другой UIN."},
@@ -189,7 +210,8 @@ TEST(AuthorizeDialog, RefusalsAreWarningsThatSendNothing) {
         DialogRig rig;
         rig.listed("123", "Bob");
         const DialogOutcome outcome = ContactDialogs(rig.services).authorizeContact({c.uin, c.nick});
-        EXPECT_EQ(outcome, DialogOutcome::refused(box(c.expected, "Авторизация невозможна", MessageIcon::Warning)))
+        EXPECT_EQ(outcome,
+                  DialogOutcome::refused(box(c.expected, "Авторизация невозможна", MessageIcon::Warning)))
             << c.uin << " / " << c.nick;
         EXPECT_TRUE(rig.session.grants().empty()) << c.uin;
         EXPECT_TRUE(rig.console.lines().empty()) << c.uin;
@@ -213,11 +235,13 @@ TEST(AuthorizeDialog, GrantsAndLogsTheUinWithTheListedNick) {
     for (const Case& c : cases) {
         DialogRig rig;
         rig.listed("123", "Bob");
-        EXPECT_EQ(ContactDialogs(rig.services).authorizeContact({c.uin, c.nick}), DialogOutcome::closed()) << c.uin;
+        EXPECT_EQ(ContactDialogs(rig.services).authorizeContact({c.uin, c.nick}), DialogOutcome::closed())
+            << c.uin;
         EXPECT_EQ(rig.session.grants(), std::vector<std::string>{c.grantedUin}) << c.uin;
         const auto lines = rig.console.lines();
         ASSERT_EQ(lines.size(), 1u) << c.uin;
-        EXPECT_EQ(lines[0].text, cp("Произведена авторизация контакта: ") + c.grantedUin + " (" + c.loggedNick + ")");
+        EXPECT_EQ(lines[0].text,
+                  cp("Произведена авторизация контакта: ") + c.grantedUin + " (" + c.loggedNick + ")");
         EXPECT_FALSE(lines[0].toHistory) << "saveSystemHistory is off by default";
     }
 }

@@ -17,7 +17,8 @@ using test::DialogRig;
 
 std::vector<std::string> uinsOf(const PickerView& view) {
     std::vector<std::string> uins;
-    for (const ContactFields& row : view.rows) uins.push_back(row.uin);
+    for (const ContactFields& row : view.rows)
+        uins.push_back(row.uin);
     return uins;
 }
 
@@ -131,7 +132,8 @@ TEST_F(PickerTest, WaitingTargetsAreServedInTheirFixedOrder) {
     // Round i opens the picker from the modes i and later, last to first: the mode i is
     // served, whatever the order of opening.
     for (std::size_t i = 0; i < kCount; ++i) {
-        for (std::size_t k = kCount; k-- > i;) static_cast<void>(picker.open(order[k].mode, false));
+        for (std::size_t k = kCount; k-- > i;)
+            static_cast<void>(picker.open(order[k].mode, false));
         ASSERT_EQ(picker.pendingTargets().size(), kCount - i);
         EXPECT_EQ(picker.pendingTargets().front(), order[i].target) << i;
         const auto delivery = picker.choose(0);

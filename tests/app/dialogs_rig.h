@@ -46,8 +46,9 @@ struct DialogRig {
     ManualClock clock;
     /// For each call of recomputePacing, how many panel refreshes had happened before it.
     std::vector<int> pacingAfterRefreshes;
-    DialogServices services{contacts, console, settings, session, ownAccount, clock,
-                            [this] { pacingAfterRefreshes.push_back(console.panelRefreshes()); }};
+    DialogServices services{contacts, console, settings, session, ownAccount, clock, [this] {
+                                pacingAfterRefreshes.push_back(console.panelRefreshes());
+                            }};
 
     void listed(const std::string& uin, std::string_view utf8Nick) {
         ASSERT_EQ(contacts.add(uin, cp(utf8Nick)), AddResult::Added) << uin;
@@ -59,14 +60,16 @@ struct DialogRig {
     /// Writes AccList.ini with these lines under [Accounts].
     void storeFile(const std::vector<std::string>& accountLines) const {
         std::string text = "[Accounts]\r\n";
-        for (const std::string& line : accountLines) text += line + "\r\n";
+        for (const std::string& line : accountLines)
+            text += line + "\r\n";
         dir.write("AccList.ini", text);
     }
     [[nodiscard]] std::string file() const { return dir.read("AccList.ini"); }
     /// "uin=nick" of every contact in list order.
     [[nodiscard]] std::vector<std::string> pairs() const {
         std::vector<std::string> out;
-        for (const Contact& c : contacts.snapshot()) out.push_back(c.uin + "=" + c.nick);
+        for (const Contact& c : contacts.snapshot())
+            out.push_back(c.uin + "=" + c.nick);
         return out;
     }
     /// True when the member panel was refreshed exactly once and the pace followed it once.

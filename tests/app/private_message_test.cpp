@@ -13,7 +13,8 @@ namespace velmora {
 
 void PrintTo(const PrivateMessageOutcome& outcome, std::ostream* os) {
     *os << "{action " << static_cast<int>(outcome.action);
-    for (const std::string& line : outcome.logLines) *os << ", \"" << line << "\"";
+    for (const std::string& line : outcome.logLines)
+        *os << ", \"" << line << "\"";
     *os << "}";
 }
 
@@ -33,7 +34,10 @@ TEST(PrivateMessage, SendsDirectFromTheOwnUinAndLogsTheRecipientAndTheTime) {
     };
     const Case cases[] = {
         {{"123", "Bob"}, "hi", {9, 5, 7}, "-->(123 - Bob)[09:05:07]"},
-        {{"7", cp("Вася")}, cp("привет\r\nвторая строка"), {23, 59, 0}, "-->(7 - " + cp("Вася") + ")[23:59:00]"},
+        {{"7", cp("Вася")},
+         cp("привет\r\nвторая строка"),
+         {23, 59, 0},
+         "-->(7 - " + cp("Вася") + ")[23:59:00]"},
         {{"123", "Bob"}, " ", {0, 0, 0}, "-->(123 - Bob)[00:00:00]"}, // a blank is a text
     };
     for (const Case& c : cases) {

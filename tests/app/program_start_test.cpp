@@ -32,7 +32,12 @@ TEST(ProgramOptions, SplitsCommonOptionsFromTheProgramsOwnAndTheOperands) {
         {{}, "", false, false, {}, {}},
         {{"--data-dir", "/var/lib/velmora/a"}, "/var/lib/velmora/a", false, false, {}, {}},
         {{"--data-dir=rel/dir", "--bot-on"}, "rel/dir", false, false, {"--bot-on"}, {}},
-        {{"--bot-on", "--data-dir", "d", "1", "pw", "Nick"}, "d", false, false, {"--bot-on"}, {"1", "pw", "Nick"}},
+        {{"--bot-on", "--data-dir", "d", "1", "pw", "Nick"},
+         "d",
+         false,
+         false,
+         {"--bot-on"},
+         {"1", "pw", "Nick"}},
         // After the first operand or "--" nothing is an option, not even our own.
         {{"1", "--data-dir", "d"}, "", false, false, {}, {"1", "--data-dir", "d"}},
         {{"--", "--help", "-x"}, "", false, false, {}, {"--help", "-x"}},
@@ -53,8 +58,10 @@ TEST(ProgramOptions, SplitsCommonOptionsFromTheProgramsOwnAndTheOperands) {
 }
 
 TEST(ProgramOptions, DataDirWithoutAFolderIsAnError) {
-    for (const std::vector<const char*>& arguments :
-         {std::vector<const char*>{"--data-dir"}, {"--data-dir="}, {"--data-dir", ""}, {"--bot-on", "--data-dir"}}) {
+    for (const std::vector<const char*>& arguments : {std::vector<const char*>{"--data-dir"},
+                                                      {"--data-dir="},
+                                                      {"--data-dir", ""},
+                                                      {"--bot-on", "--data-dir"}}) {
         EXPECT_EQ(parse(arguments).error, "--data-dir needs a folder") << ::testing::PrintToString(arguments);
     }
 }

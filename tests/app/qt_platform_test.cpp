@@ -49,7 +49,8 @@ TEST(QtConnection, WritesFromAWorkerArriveInOrderAndReadsReturnWhatThePeerSent) 
     QTcpSocket* peer = server.nextPendingConnection();
 
     std::thread worker([&] {
-        for (std::uint8_t i = 0; i < 200; ++i) connection.write(std::vector<std::uint8_t>{i});
+        for (std::uint8_t i = 0; i < 200; ++i)
+            connection.write(std::vector<std::uint8_t>{i});
     });
     connection.write(std::vector<std::uint8_t>{0xFF}); // from the socket's own thread meanwhile
     worker.join();
@@ -62,7 +63,8 @@ TEST(QtConnection, WritesFromAWorkerArriveInOrderAndReadsReturnWhatThePeerSent) 
     for (char c : received)
         if (static_cast<std::uint8_t>(c) != 0xFF) fromWorker.push_back(static_cast<std::uint8_t>(c));
     ASSERT_EQ(fromWorker.size(), 200u);
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(fromWorker[static_cast<std::size_t>(i)], i);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(fromWorker[static_cast<std::size_t>(i)], i);
 
     peer->write("hello");
     ASSERT_TRUE(waitFor([&] { return events.readable > 0; }));

@@ -17,7 +17,7 @@ TEST(ServerConfig, ReadsHostAndPortAndKeepsDefaultsForWhatIsMissingOrInvalid) {
     const Case cases[] = {
         {nullptr, "login.icq.com", 5190},
         {"[Server]\r\nHost=127.0.0.1\r\nPort=4000\r\n", "127.0.0.1", 4000},
-        {"[Server]\r\nPort=70000\r\n", "login.icq.com", 5190},   // past the port range
+        {"[Server]\r\nPort=70000\r\n", "login.icq.com", 5190}, // past the port range
         {"[Server]\r\nPort=-1\r\nHost=\r\n", "login.icq.com", 5190},
         {"[Server]\r\nPort=12ab\r\n", "login.icq.com", 5190},
     };

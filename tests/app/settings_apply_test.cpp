@@ -25,9 +25,7 @@ class SettingsApplyTest : public ::testing::Test {
     SettingsApplyTest() { keepAliveTimer.setInterval(600000); }
 
     /// The form as the dialog fills it from the stored settings.
-    SettingsForm openedForm() {
-        return settingsForm(settings.snapshot(), contacts.passwordAttemptLimit());
-    }
+    SettingsForm openedForm() { return settingsForm(settings.snapshot(), contacts.passwordAttemptLimit()); }
     SettingsApplied apply(const SettingsForm& form, CommandTable table = defaultCommandTable()) {
         return applySettingsForm(form, std::move(table), targets);
     }
@@ -61,7 +59,7 @@ TEST_F(SettingsApplyTest, PeriodsAreRepairedAsLoadingRepairsThemAndSetTheKeepAli
     const std::vector<Case> cases = {
         {"0", "0", "0", 30, 180, 120},
         {"60", "60", "90", 60, 60, 59},
-        {"5", "1", "1", 5, 2, 1},          // a period of 1 s would leave no time to answer
+        {"5", "1", "1", 5, 2, 1},           // a period of 1 s would leave no time to answer
         {"65596", "100", "0", 60, 100, 99}, // taken modulo 65536; timeout 0 gives 120, then below the period
     };
     for (const auto& c : cases) {
@@ -170,19 +168,38 @@ TEST_F(SettingsApplyTest, OnlyAValidFolderNameReplacesTheOldOne) {
 TEST_F(SettingsApplyTest, EveryCheckBoxIsAppliedAndTextsAreCutToTheirFields) {
     // The dialog's 27 check boxes; sendOnEnter and the speed have no box of their own.
     constexpr std::array<bool Settings::*, 27> boxes{
-        &Settings::saveChatHistory,         &Settings::saveSystemHistory,      &Settings::saveCommandHistory,
-        &Settings::reconnectOnLoss,         &Settings::savePassword,           &Settings::connectOnStart,
-        &Settings::minimizeToTrayOnStart,   &Settings::notifyAdminOfCommands,  &Settings::showBannedMessages,
-        &Settings::autoBanPasswordGuessing, &Settings::dropUnreachableFromChat, &Settings::showIncomingCommands,
-        &Settings::moderateWhenBotOff,      &Settings::moderatorMayAlwaysLogout, &Settings::botEnabled,
-        &Settings::notifyExit,              &Settings::appendLoginHelp,        &Settings::appendNickAndCommands,
-        &Settings::relayPseudoCommands,     &Settings::relayCommandsWhenBotOff, &Settings::restoreWindowSize,
-        &Settings::showTimestamps,          &Settings::fillLocalListFromServer, &Settings::renameExistingContacts,
-        &Settings::autoAuthorizeNewContacts, &Settings::authorizeOnRequest,    &Settings::addNewContactsToServer,
+        &Settings::saveChatHistory,
+        &Settings::saveSystemHistory,
+        &Settings::saveCommandHistory,
+        &Settings::reconnectOnLoss,
+        &Settings::savePassword,
+        &Settings::connectOnStart,
+        &Settings::minimizeToTrayOnStart,
+        &Settings::notifyAdminOfCommands,
+        &Settings::showBannedMessages,
+        &Settings::autoBanPasswordGuessing,
+        &Settings::dropUnreachableFromChat,
+        &Settings::showIncomingCommands,
+        &Settings::moderateWhenBotOff,
+        &Settings::moderatorMayAlwaysLogout,
+        &Settings::botEnabled,
+        &Settings::notifyExit,
+        &Settings::appendLoginHelp,
+        &Settings::appendNickAndCommands,
+        &Settings::relayPseudoCommands,
+        &Settings::relayCommandsWhenBotOff,
+        &Settings::restoreWindowSize,
+        &Settings::showTimestamps,
+        &Settings::fillLocalListFromServer,
+        &Settings::renameExistingContacts,
+        &Settings::autoAuthorizeNewContacts,
+        &Settings::authorizeOnRequest,
+        &Settings::addNewContactsToServer,
     };
     const Settings before = settings.snapshot();
     SettingsForm form = openedForm();
-    for (const auto box : boxes) form.values.*box = !(before.*box);
+    for (const auto box : boxes)
+        form.values.*box = !(before.*box);
     form.values.sendOnEnter = !before.sendOnEnter;
     form.values.adminPassword = std::string(40, 'a');
     form.values.botInfoText = std::string(2000, 'i');
@@ -190,7 +207,8 @@ TEST_F(SettingsApplyTest, EveryCheckBoxIsAppliedAndTextsAreCutToTheirFields) {
     ASSERT_FALSE(apply(form).stop); // auto-ban is now off, so the attempts field is not read
 
     const Settings after = settings.snapshot();
-    for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_NE(after.*boxes[i], before.*boxes[i]) << "box " << i;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_NE(after.*boxes[i], before.*boxes[i]) << "box " << i;
     EXPECT_EQ(after.sendOnEnter, before.sendOnEnter);
     EXPECT_EQ(after.adminPassword, std::string(31, 'a'));
     EXPECT_EQ(after.botInfoText, std::string(1024, 'i'));
@@ -233,7 +251,8 @@ TEST_F(SettingsApplyTest, AnInvalidNumberStopsAtItsFieldWithTheStepsBeforeItAppl
         const SettingsApplied applied = apply(form, renamedTable("/exit"));
         ASSERT_TRUE(applied.stop) << c.what;
         EXPECT_EQ(applied.stop->field, c.field) << c.what;
-        EXPECT_EQ(applied.stop->message, "'" + std::string(c.text) + "' is not a valid integer value") << c.what;
+        EXPECT_EQ(applied.stop->message, "'" + std::string(c.text) + "' is not a valid integer value")
+            << c.what;
 
         const Settings s = settings.snapshot();
         const bool pastAttempts = c.field != SettingsField::Attempts;

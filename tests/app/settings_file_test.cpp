@@ -122,12 +122,12 @@ TEST(SettingsFile, SavesTheExactByteLayoutAndLoadsItBack) {
     std::string expected(kFileSize, '\0');
     expected[1] = 'P';
     expected[2] = 'T';
-    expected[3] = '\xE3';              // 1110 0011: the defaults plus savePassword
+    expected[3] = '\xE3'; // 1110 0011: the defaults plus savePassword
     expected[4] = '\xEE';
     expected[5] = '\x68';
-    expected[6] = '\xF4';              // 1111 0100: medium off, fast on
+    expected[6] = '\xF4'; // 1111 0100: medium off, fast on
     expected[7] = '\xFF';
-    expected[8] = 4;                   // "p\xE0ss", each byte XOR 0xC5
+    expected[8] = 4; // "p\xE0ss", each byte XOR 0xC5
     putText(expected, 9, std::string{'\xB5', '\x25', '\xB6', '\xB6'});
     expected[40] = 3;
     putText(expected, 41, "adm");
@@ -166,21 +166,36 @@ TEST(SettingsFile, EachSwitchHasItsOwnBit) {
         std::uint8_t mask;
     };
     const std::vector<Row> rows{
-        {&Settings::savePassword, 3, 0x80},           {&Settings::reconnectOnLoss, 3, 0x40},
-        {&Settings::saveChatHistory, 3, 0x20},        {&Settings::saveSystemHistory, 3, 0x10},
-        {&Settings::chatSpeedSlow, 3, 0x08},          {&Settings::botEnabled, 3, 0x04},
-        {&Settings::notifyExit, 3, 0x02},             {&Settings::showBannedMessages, 3, 0x01},
-        {&Settings::notifyAdminOfCommands, 4, 0x80},  {&Settings::fillLocalListFromServer, 4, 0x40},
-        {&Settings::relayPseudoCommands, 4, 0x20},    {&Settings::connectOnStart, 4, 0x10},
-        {&Settings::showIncomingCommands, 4, 0x08},   {&Settings::saveCommandHistory, 4, 0x04},
-        {&Settings::restoreWindowSize, 4, 0x02},      {&Settings::minimizeToTrayOnStart, 4, 0x01},
-        {&Settings::sendOnEnter, 5, 0x80},            {&Settings::relayCommandsWhenBotOff, 5, 0x40},
-        {&Settings::moderatorMayAlwaysLogout, 5, 0x20}, {&Settings::moderateWhenBotOff, 5, 0x10},
-        {&Settings::dropUnreachableFromChat, 5, 0x08}, {&Settings::autoAuthorizeNewContacts, 5, 0x04},
-        {&Settings::authorizeOnRequest, 5, 0x02},     {&Settings::addNewContactsToServer, 5, 0x01},
-        {&Settings::appendLoginHelp, 6, 0x80},        {&Settings::appendNickAndCommands, 6, 0x40},
-        {&Settings::autoBanPasswordGuessing, 6, 0x20}, {&Settings::showTimestamps, 6, 0x10},
-        {&Settings::chatSpeedMedium, 6, 0x08},        {&Settings::chatSpeedFast, 6, 0x04},
+        {&Settings::savePassword, 3, 0x80},
+        {&Settings::reconnectOnLoss, 3, 0x40},
+        {&Settings::saveChatHistory, 3, 0x20},
+        {&Settings::saveSystemHistory, 3, 0x10},
+        {&Settings::chatSpeedSlow, 3, 0x08},
+        {&Settings::botEnabled, 3, 0x04},
+        {&Settings::notifyExit, 3, 0x02},
+        {&Settings::showBannedMessages, 3, 0x01},
+        {&Settings::notifyAdminOfCommands, 4, 0x80},
+        {&Settings::fillLocalListFromServer, 4, 0x40},
+        {&Settings::relayPseudoCommands, 4, 0x20},
+        {&Settings::connectOnStart, 4, 0x10},
+        {&Settings::showIncomingCommands, 4, 0x08},
+        {&Settings::saveCommandHistory, 4, 0x04},
+        {&Settings::restoreWindowSize, 4, 0x02},
+        {&Settings::minimizeToTrayOnStart, 4, 0x01},
+        {&Settings::sendOnEnter, 5, 0x80},
+        {&Settings::relayCommandsWhenBotOff, 5, 0x40},
+        {&Settings::moderatorMayAlwaysLogout, 5, 0x20},
+        {&Settings::moderateWhenBotOff, 5, 0x10},
+        {&Settings::dropUnreachableFromChat, 5, 0x08},
+        {&Settings::autoAuthorizeNewContacts, 5, 0x04},
+        {&Settings::authorizeOnRequest, 5, 0x02},
+        {&Settings::addNewContactsToServer, 5, 0x01},
+        {&Settings::appendLoginHelp, 6, 0x80},
+        {&Settings::appendNickAndCommands, 6, 0x40},
+        {&Settings::autoBanPasswordGuessing, 6, 0x20},
+        {&Settings::showTimestamps, 6, 0x10},
+        {&Settings::chatSpeedMedium, 6, 0x08},
+        {&Settings::chatSpeedFast, 6, 0x04},
         {&Settings::renameExistingContacts, 6, 0x02},
     };
     test::FakeConsole console;
@@ -188,7 +203,8 @@ TEST(SettingsFile, EachSwitchHasItsOwnBit) {
         SCOPED_TRACE("switch " + std::to_string(i));
         test::TempDir dir;
         Settings only;
-        for (const Row& row : rows) only.*row.field = false;
+        for (const Row& row : rows)
+            only.*row.field = false;
         only.*rows[i].field = true;
         ASSERT_TRUE(saveSettings(dir.path(), only, "", 10, WindowGeometry{}, console));
         const std::string file = dir.read("options.dat");
@@ -199,8 +215,8 @@ TEST(SettingsFile, EachSwitchHasItsOwnBit) {
         const Settings loaded = loadSettings(dir.path()).settings;
         for (std::size_t j = 0; j < rows.size(); ++j) {
             // With no speed flag stored, loading switches medium on.
-            const bool mediumFilledIn = rows[j].field == &Settings::chatSpeedMedium &&
-                                        !only.chatSpeedSlow && !only.chatSpeedFast;
+            const bool mediumFilledIn =
+                rows[j].field == &Settings::chatSpeedMedium && !only.chatSpeedSlow && !only.chatSpeedFast;
             EXPECT_EQ(loaded.*rows[j].field, i == j || mediumFilledIn) << "switch " << j;
         }
     }
@@ -278,15 +294,15 @@ TEST(SettingsFile, PeriodsAreRepairedInOrder) {
         std::uint16_t wantReconnect, wantPing, wantTimeout;
     };
     const std::vector<Row> rows{
-        {0, 0, 0, 30, 180, 120},         // every zero replaced
-        {60, 100, 100, 60, 100, 99},     // timeout kept below the period
-        {60, 1, 0, 60, 2, 1},            // 1 s raised to 2 s; timeout 0 -> 120 -> 1
-        {60, 1, 7, 60, 2, 1},            // 1 s raised to 2 s; timeout 7 -> 1
-        {60, 600, 0, 60, 600, 120},      // zero timeout -> 120
-        {60, 100, 0, 60, 100, 99},       // zero timeout -> 120, then below the period
-        {60, 0, 5, 60, 180, 120},        // zero period replaces the timeout too
+        {0, 0, 0, 30, 180, 120},     // every zero replaced
+        {60, 100, 100, 60, 100, 99}, // timeout kept below the period
+        {60, 1, 0, 60, 2, 1},        // 1 s raised to 2 s; timeout 0 -> 120 -> 1
+        {60, 1, 7, 60, 2, 1},        // 1 s raised to 2 s; timeout 7 -> 1
+        {60, 600, 0, 60, 600, 120},  // zero timeout -> 120
+        {60, 100, 0, 60, 100, 99},   // zero timeout -> 120, then below the period
+        {60, 0, 5, 60, 180, 120},    // zero period replaces the timeout too
         {5, 65535, 65535, 5, 65535, 65534},
-        {60, 600, 540, 60, 600, 540},    // valid values stay
+        {60, 600, 540, 60, 600, 540}, // valid values stay
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.reconnect) + "/" + std::to_string(row.ping) + "/" +
@@ -414,9 +430,9 @@ TEST(SettingsFile, StoredIcqPasswordNeedsAWholeFieldAndAFittingLength) {
     const std::string abc("\x00PT\x63\xEE\x68\xF8\xFF\x03\xA4\xA7\xA6", 12);
     const std::vector<Row> rows{
         {"", false, ""},
-        {abc.substr(0, 8), false, ""},             // 8 bytes: savePassword goes off
-        {abc.substr(0, 9), true, ""},              // length byte only
-        {abc + std::string(27, '\0'), true, ""},   // 39 bytes: field not whole
+        {abc.substr(0, 8), false, ""},           // 8 bytes: savePassword goes off
+        {abc.substr(0, 9), true, ""},            // length byte only
+        {abc + std::string(27, '\0'), true, ""}, // 39 bytes: field not whole
         {abc + std::string(28, '\0'), true, "abc"},
         {abc.substr(0, 8) + '\x20' + std::string(31, 'x'), true, ""}, // length 32: none stored
     };
@@ -433,7 +449,8 @@ TEST(SettingsFile, StoredIcqPasswordNeedsAWholeFieldAndAFittingLength) {
 TEST(SettingsFile, SavingKeepsBytesItDoesNotOwnAndCutsAnOversizedOldFile) {
     test::TempDir dir;
     std::string old = fullFile();
-    for (std::size_t i = 72; i < 326; ++i) old[i] = '\x5A';
+    for (std::size_t i = 72; i < 326; ++i)
+        old[i] = '\x5A';
     dir.write("options.dat", old + std::string(5000, '\x11'));
     test::FakeConsole console;
     ASSERT_TRUE(saveSettings(dir.path(), Settings{}, "", 10, WindowGeometry{}, console));
@@ -493,7 +510,8 @@ TEST(SettingsFile, GarbageFilesOfAnySizeLoadWithinTheLimits) {
         for (int round = 0; round < 20; ++round) {
             test::TempDir dir;
             std::string file(size, '\0');
-            for (char& c : file) c = static_cast<char>(byte(random));
+            for (char& c : file)
+                c = static_cast<char>(byte(random));
             if (round % 2 == 0 && size >= 3) file.replace(1, 2, "PT");
             dir.write("options.dat", file);
             const LoadedSettings loaded = loadSettings(dir.path());

@@ -14,8 +14,8 @@ TEST(SettingsForm, OpeningLeavesExactlyOneSpeedFlagByPrecedence) {
         ChatSpeed expected;
     };
     const std::vector<Case> cases = {
-        {true, true, true, ChatSpeed::Slow},    {true, false, true, ChatSpeed::Slow},
-        {false, true, true, ChatSpeed::Medium}, {false, false, true, ChatSpeed::Fast},
+        {true, true, true, ChatSpeed::Slow},      {true, false, true, ChatSpeed::Slow},
+        {false, true, true, ChatSpeed::Medium},   {false, false, true, ChatSpeed::Fast},
         {false, false, false, ChatSpeed::Medium},
     };
     for (const auto& c : cases) {
@@ -58,7 +58,8 @@ TEST(SettingsForm, WholeNumbersAreDigitsOnlyUpToTheLargestInteger) {
         {"1x", std::nullopt},
         {"\xB3", std::nullopt}, // a Cyrillic letter in Windows-1251
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(parseWholeNumber(text), expected) << text;
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(parseWholeNumber(text), expected) << text;
 }
 
 TEST(SettingsForm, AttemptsFieldTakesTenForANonDigitAndOneForZero) {
@@ -68,10 +69,16 @@ TEST(SettingsForm, AttemptsFieldTakesTenForANonDigitAndOneForZero) {
         std::optional<std::uint16_t> limit;
     };
     const std::vector<Case> cases = {
-        {"x1", "10", 10}, {"", "10", 10},         {" 7", "10", 10},  {"0", "1", 1},
-        {"000", "1", 1},  {"7", "7", 7},          {"9999", "9999", 9999},
+        {"x1", "10", 10},
+        {"", "10", 10},
+        {" 7", "10", 10},
+        {"0", "1", 1},
+        {"000", "1", 1},
+        {"7", "7", 7},
+        {"9999", "9999", 9999},
         // Begins with a digit but is no whole number: the text stays for the message.
-        {"1x", "1x", std::nullopt}, {"65536", "65536", std::nullopt},
+        {"1x", "1x", std::nullopt},
+        {"65536", "65536", std::nullopt},
     };
     for (const auto& c : cases) {
         const AttemptsField field = readAttemptsField(c.typed);

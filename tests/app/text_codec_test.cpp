@@ -17,11 +17,15 @@ TEST(TextCodec, RoundTripsEveryWindows1251Byte) {
 }
 
 TEST(TextCodec, UnmappableCharactersBecomeQuestionMarks) {
-    EXPECT_EQ(utf8ToCp1251("a\xE4\xB8\xAD" "b\xF0\x9F\x98\x80" "c"), "a?b?c"); // CJK and an emoji
+    EXPECT_EQ(utf8ToCp1251("a\xE4\xB8\xAD"
+                           "b\xF0\x9F\x98\x80"
+                           "c"),
+              "a?b?c"); // CJK and an emoji
 }
 
 TEST(TextCodec, AgreesWithTheLiteralConverterOnEveryLetterItCovers) {
-    const std::string letters = "Ошибка: АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюяЁё№ /?";
+    const std::string letters =
+        "Ошибка: АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюяЁё№ /?";
     EXPECT_EQ(cp1251::fromUtf8(letters), utf8ToCp1251(letters));
     EXPECT_EQ(cp1251ToUtf8(cp1251::fromUtf8(letters)), letters);
 }

@@ -79,7 +79,8 @@ TEST_F(ChatEngineTest, LinesRaceWithWindowThreadChangesWithoutHarm) {
         const std::string& sender = senders[static_cast<std::size_t>(i) % senders.size()];
         const std::string& text = texts[static_cast<std::size_t>(i / senders.size()) % texts.size()];
         if (!engine.handleIncomingMessage(sender, text)) engine.relayToChat(sender, text);
-        if (i % 10 == 0 && !engine.handleIncomingMessage("555", cp("привет"))) engine.relayToChat("555", cp("привет"));
+        if (i % 10 == 0 && !engine.handleIncomingMessage("555", cp("привет")))
+            engine.relayToChat("555", cp("привет"));
     }
     dispatcherDone = true;
     window.join();

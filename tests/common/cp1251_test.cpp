@@ -64,10 +64,14 @@ TEST(Cp1251Case, EveryRussianLetterFoldsToItsPair) {
 }
 
 TEST(Cp1251FromUtf8, UnknownOrBrokenSequencesBecomeQuestionMarks) {
-    EXPECT_EQ(cp1251::fromUtf8("a\xE2\x82\xAC" "b"), "a?b");      // euro sign: not in the covered set
-    EXPECT_EQ(cp1251::fromUtf8("a\x80" "b"), "a?b");              // stray continuation byte
-    EXPECT_EQ(cp1251::fromUtf8("ab\xD0"), "ab?");                 // sequence cut by the end
-    EXPECT_EQ(cp1251::fromUtf8("\xF0\x9F\x98"), "?");             // four-byte lead cut short
+    EXPECT_EQ(cp1251::fromUtf8("a\xE2\x82\xAC"
+                               "b"),
+              "a?b"); // euro sign: not in the covered set
+    EXPECT_EQ(cp1251::fromUtf8("a\x80"
+                               "b"),
+              "a?b");                                 // stray continuation byte
+    EXPECT_EQ(cp1251::fromUtf8("ab\xD0"), "ab?");     // sequence cut by the end
+    EXPECT_EQ(cp1251::fromUtf8("\xF0\x9F\x98"), "?"); // four-byte lead cut short
 }
 
 TEST(Cp1251Case, FoldsLatinCyrillicAndExtraLetters) {

@@ -16,7 +16,7 @@ namespace {
 /// A folder and a file named in Cyrillic: on Windows such names reach the system only in
 /// UTF-16, and a narrow name in another code page would open some other file or none.
 class CyrillicNames : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(std::filesystem::create_directory(m_folder)); }
 
     /// The names in the folder as the file system lists them, as UTF-8 bytes.

@@ -20,13 +20,13 @@ namespace {
 
 /// The process's umask for the life of the object.
 class ScopedUmask {
-public:
+  public:
     explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
     ~ScopedUmask() { ::umask(m_old); }
     ScopedUmask(const ScopedUmask&) = delete;
     ScopedUmask& operator=(const ScopedUmask&) = delete;
 
-private:
+  private:
     mode_t m_old;
 };
 

@@ -31,9 +31,10 @@ std::optional<DWORD> hiddenSystemBits(const std::filesystem::path& path) {
 
 /// An existing file opened as another program would, held until the end of the scope.
 class OtherHandle {
-public:
+  public:
     OtherHandle(const std::filesystem::path& path, DWORD access, DWORD share)
-        : m_handle(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)),
+        : m_handle(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr)),
           m_error(GetLastError()) {}
     ~OtherHandle() {
         if (isOpen()) CloseHandle(m_handle);
@@ -44,7 +45,7 @@ public:
     bool isOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
     DWORD error() const { return m_error; }
 
-private:
+  private:
     HANDLE m_handle;
     DWORD m_error;
 };
@@ -60,7 +61,8 @@ TEST(ExclusiveFileOnWindows, NoOtherHandleOpensTheFileWhileItIsWritten) {
     for (const DWORD access : accesses) {
         OtherHandle other(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
         EXPECT_FALSE(other.isOpen()) << "access " << std::hex << access;
-        EXPECT_EQ(other.error(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "access " << std::hex << access;
+        EXPECT_EQ(other.error(), static_cast<DWORD>(ERROR_SHARING_VIOLATION))
+            << "access " << std::hex << access;
     }
     EXPECT_FALSE(readWholeFile(path).has_value());
     ASSERT_TRUE(file.close());
@@ -103,7 +105,8 @@ TEST(AtomicFileOnWindows, AHiddenSystemWriteReplacesWhateverWasThere) {
     for (const auto& c : cases) {
         test::TempDir dir;
         c.before(dir);
-        ASSERT_TRUE(writeFileAtomically(dir.file("options.dat"), "new", FileAttributes::HiddenSystem)) << c.what;
+        ASSERT_TRUE(writeFileAtomically(dir.file("options.dat"), "new", FileAttributes::HiddenSystem))
+            << c.what;
         EXPECT_EQ(dir.read("options.dat"), "new") << c.what;
         EXPECT_EQ(hiddenSystemBits(dir.file("options.dat")), kHiddenSystem) << c.what;
         EXPECT_FALSE(dir.exists("options.dat.tmp")) << c.what;
@@ -130,7 +133,8 @@ TEST(AtomicFileOnWindows, AFileInUseElsewhereIsLeftAsItWas) {
             EXPECT_FALSE(dir.exists("options.dat.tmp")) << c.what;
         }
         EXPECT_EQ(dir.read("options.dat"), "old") << c.what;
-        EXPECT_TRUE(writeFileAtomically(path, "new", FileAttributes::HiddenSystem)) << c.what << ", once let go";
+        EXPECT_TRUE(writeFileAtomically(path, "new", FileAttributes::HiddenSystem))
+            << c.what << ", once let go";
         EXPECT_EQ(dir.read("options.dat"), "new") << c.what;
     }
 }

@@ -19,12 +19,13 @@ using namespace std::chrono_literals;
 
 std::string accounts(const std::vector<std::string>& lines) {
     std::string out = "[User]\r\nUIN=42\r\nName=Bot\r\n[Accounts]\r\n";
-    for (const std::string& line : lines) out += line + "\r\n";
+    for (const std::string& line : lines)
+        out += line + "\r\n";
     return out;
 }
 
 class AccListTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir m_dir;
     // A short wait so that the time-out cases take milliseconds.
     ContactList m_list{m_dir.file("AccList.ini"), 20ms};
@@ -33,7 +34,8 @@ protected:
     std::string file() const { return m_dir.read("AccList.ini"); }
     std::vector<std::string> pairs() const {
         std::vector<std::string> out;
-        for (const Contact& c : m_list.snapshot()) out.push_back(c.uin + "=" + c.nick);
+        for (const Contact& c : m_list.snapshot())
+            out.push_back(c.uin + "=" + c.nick);
         return out;
     }
 };
@@ -84,7 +86,8 @@ TEST_F(AccListTest, HostileCountsAreBoundedByTheKeysThatExist) {
         ContactList list(m_dir.file("AccList.ini"));
         list.load();
         std::vector<std::string> out;
-        for (const Contact& contact : list.snapshot()) out.push_back(contact.uin + "=" + contact.nick);
+        for (const Contact& contact : list.snapshot())
+            out.push_back(contact.uin + "=" + contact.nick);
         return out;
     };
     for (const Case& c : cases) {
@@ -99,7 +102,8 @@ TEST_F(AccListTest, HostileCountsAreBoundedByTheKeysThatExist) {
         EXPECT_EQ(ini.value("Accounts", "count"), c.countAfterStore) << "count=" << c.count;
         const bool stored = std::string(c.countAfterStore) != c.count;
         const auto after = loadedPairs();
-        EXPECT_EQ(std::find(after.begin(), after.end(), "321=New") != after.end(), stored) << "count=" << c.count;
+        EXPECT_EQ(std::find(after.begin(), after.end(), "321=New") != after.end(), stored)
+            << "count=" << c.count;
     }
 }
 
@@ -109,7 +113,8 @@ TEST_F(AccListTest, StoreContactRewritesItsEntryOrAppendsOne) {
     // Stored at index 2: rewritten in place, count unchanged; the list takes the new nick.
     EXPECT_EQ(m_list.storeContact("123", "Bob"), AddResult::UinListedUnderOtherNick);
     EXPECT_EQ(m_list.nickOf("123"), "Bob");
-    EXPECT_EQ(file(), accounts({"count=3", "UIN0=1", "Name0=A", "UIN1=2", "Name1=B", "UIN2=123", "Name2=Bob"}));
+    EXPECT_EQ(file(),
+              accounts({"count=3", "UIN0=1", "Name0=A", "UIN1=2", "Name1=B", "UIN2=123", "Name2=Bob"}));
     // A new UIN goes to index count and count grows.
     EXPECT_EQ(m_list.storeContact("456", "Eve"), AddResult::Added);
     EXPECT_EQ(file(), accounts({"count=4", "UIN0=1", "Name0=A", "UIN1=2", "Name1=B", "UIN2=123", "Name2=Bob",

@@ -16,7 +16,7 @@ namespace velmora {
 namespace {
 
 class BanListTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir m_dir;
     ContactList m_list{m_dir.file("AccList.ini")};
 
@@ -37,10 +37,12 @@ TEST_F(BanListTest, LinesBanListedContactsAndAddUnlistedOnes) {
     ASSERT_EQ(m_list.add("123", "Robert"), AddResult::Added);
     ASSERT_TRUE(m_list.setInChatByUin("123", true));
     const std::string seventy(70, 'x');
-    loadFrom("123 - Bob\r\n"            // listed: stays Robert, banned, out of the chat
-             "456 - 7up\r\n"            // leading digits of the nick are dropped
-             "  789 -  Long " + seventy + "\r\n" // cut to 63 characters
-             "111 - Eve");              // last line without CR LF
+    loadFrom("123 - Bob\r\n" // listed: stays Robert, banned, out of the chat
+             "456 - 7up\r\n" // leading digits of the nick are dropped
+             "  789 -  Long " +
+             seventy +
+             "\r\n"        // cut to 63 characters
+             "111 - Eve"); // last line without CR LF
     EXPECT_EQ(banned(), (std::vector<std::string>{"123=Robert", "456=up", "789=Long " + seventy.substr(0, 58),
                                                   "111=Eve"}));
     EXPECT_FALSE(m_list.isInChat("123"));
@@ -50,13 +52,13 @@ TEST_F(BanListTest, LinesBanListedContactsAndAddUnlistedOnes) {
 
 TEST_F(BanListTest, BadLinesAreSkipped) {
     ASSERT_EQ(m_list.add("555", "Taken"), AddResult::Added);
-    loadFrom("12a - Letters\r\n"     // not a UIN
-             "1234567890 - Ten\r\n"  // too long
-             "222 - \r\n"            // no nick and not listed
-             "333 - Taken\r\n"       // nick of another contact
-             "\r\n"                  // empty line
-             "444\r\n"               // a bare UIN does not swallow the next line
-             "666 - Kept\n"          // LF alone ends a line as well
+    loadFrom("12a - Letters\r\n"    // not a UIN
+             "1234567890 - Ten\r\n" // too long
+             "222 - \r\n"           // no nick and not listed
+             "333 - Taken\r\n"      // nick of another contact
+             "\r\n"                 // empty line
+             "444\r\n"              // a bare UIN does not swallow the next line
+             "666 - Kept\n"         // LF alone ends a line as well
              "777 - Six\r\n\r\n");
     EXPECT_EQ(banned(), (std::vector<std::string>{"666=Kept", "777=Six"}));
     EXPECT_EQ(m_list.snapshot().size(), 3u);
@@ -64,7 +66,8 @@ TEST_F(BanListTest, BadLinesAreSkipped) {
 
 TEST_F(BanListTest, GarbageNeverCrashes) {
     std::string garbage;
-    for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 37 + 11) % 256));
+    for (int i = 0; i < 4096; ++i)
+        garbage.push_back(static_cast<char>((i * 37 + 11) % 256));
     garbage += std::string("\0\0\0", 3) + std::string(100000, '7') + " - " + std::string(100000, 'n');
     garbage += std::string("\r\n88 - After\0Nul", 16);
     loadFrom(garbage);
@@ -72,7 +75,8 @@ TEST_F(BanListTest, GarbageNeverCrashes) {
     EXPECT_EQ(m_list.nickOf("88"), "After");
     EXPECT_TRUE(m_list.isBanned("88"));
     const std::vector<std::string> all = banned();
-    for (const std::string& entry : all) EXPECT_LT(entry.size(), 80u);
+    for (const std::string& entry : all)
+        EXPECT_LT(entry.size(), 80u);
 }
 
 TEST_F(BanListTest, AMissingFileIsCreatedEmpty) {
@@ -101,7 +105,8 @@ TEST_F(BanListTest, SaveWritesBannedContactsInListOrderAndLoadsBack) {
     ContactList restarted(m_dir.file("AccList.ini"));
     loadBanList(restarted, m_dir.file("banfile.txt"));
     std::vector<std::string> got;
-    for (const Contact& c : restarted.snapshot()) got.push_back(c.uin + "=" + c.nick);
+    for (const Contact& c : restarted.snapshot())
+        got.push_back(c.uin + "=" + c.nick);
     EXPECT_EQ(got, (std::vector<std::string>{"22=" + vasya, "333=Bad  444 - Evil"}));
 }
 

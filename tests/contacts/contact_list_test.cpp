@@ -15,13 +15,14 @@ namespace {
 
 // Operations in memory never touch the file, so a path nobody writes is enough.
 class ContactListTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir m_dir;
     ContactList m_list{m_dir.file("AccList.ini")};
 
     std::vector<std::string> nicks() const {
         std::vector<std::string> out;
-        for (const Contact& c : m_list.snapshot()) out.push_back(c.nick);
+        for (const Contact& c : m_list.snapshot())
+            out.push_back(c.nick);
         return out;
     }
 };
@@ -41,11 +42,11 @@ TEST_F(ContactListTest, AddChecksRunInOrderAndTheFirstThatAppliesWins) {
         {"12a", "Letters", AddResult::UinNotDigits},
         {"", "Nobody", AddResult::EmptyUin},
         {"789", "", AddResult::EmptyNick},
-        {"", "", AddResult::EmptyUin},                         // the empty UIN is reported first
-        {"12345678901a", "Both", AddResult::UinTooLong},       // length before digits
-        {"1a", "Bob", AddResult::NickTaken},                   // uniqueness before form
+        {"", "", AddResult::EmptyUin},                   // the empty UIN is reported first
+        {"12345678901a", "Both", AddResult::UinTooLong}, // length before digits
+        {"1a", "Bob", AddResult::NickTaken},             // uniqueness before form
         {"-1", "Minus", AddResult::UinNotDigits},
-        {"123456789", "Nine", AddResult::Added},               // 9 digits is the longest UIN
+        {"123456789", "Nine", AddResult::Added}, // 9 digits is the longest UIN
     };
     for (const Case& c : cases)
         EXPECT_EQ(m_list.add(c.uin, c.nick), c.expected) << c.uin << " / " << c.nick;

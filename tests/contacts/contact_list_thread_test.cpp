@@ -56,7 +56,8 @@ TEST(ContactListThreads, TwoThreadsChangeWalkAndStoreAtOnce) {
     ASSERT_TRUE(ini.loadFile(dir.file("AccList.ini")));
     const long count = ini.intValue("Accounts", "count", -1);
     EXPECT_EQ(static_cast<long>(ini.keys("Accounts").size()), 1 + 2 * count);
-    for (long i = 0; i < count; ++i) EXPECT_TRUE(ini.hasKey("Accounts", "UIN" + std::to_string(i))) << i;
+    for (long i = 0; i < count; ++i)
+        EXPECT_TRUE(ini.hasKey("Accounts", "UIN" + std::to_string(i))) << i;
 }
 
 } // namespace

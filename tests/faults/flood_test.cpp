@@ -75,7 +75,9 @@ TEST_F(FloodFaults, MessageFloodIsHandledWholeAndInOrder) {
     ASSERT_EQ(m_app->contacts().add(kSender, "Flooder"), AddResult::Added);
     ASSERT_TRUE(m_app->contacts().setBannedByUin(kSender, true));
     m_app->settings().update([](Settings& s) { s.showBannedMessages = true; });
-    misbehaveOnce({.mode = Misbehaviour::MessageFlood, .stage = MisbehaviourStage::Bos, .floodFrames = kMessages,
+    misbehaveOnce({.mode = Misbehaviour::MessageFlood,
+                   .stage = MisbehaviourStage::Bos,
+                   .floodFrames = kMessages,
                    .floodSender = kSender});
     const auto memoryBefore = residentKiB();
     connect();

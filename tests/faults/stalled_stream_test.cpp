@@ -104,7 +104,8 @@ TEST_P(SignedOnStall, KeepAliveTimeOutStartsTheSessionAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SignedOnStall,
-                         ::testing::Values(Misbehaviour::HugeLength, Misbehaviour::NoKeepAliveAnswer), testName);
+                         ::testing::Values(Misbehaviour::HugeLength, Misbehaviour::NoKeepAliveAnswer),
+                         testName);
 
 // After the sign-on the server cuts a frame and closes the connection, or resets it as a
 // crashed server's system does: the session is lost, and it starts again after the reconnect

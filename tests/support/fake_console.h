@@ -11,7 +11,7 @@ namespace velmora::test {
 
 /// Records every console call; safe to call from several threads.
 class FakeConsole : public ConsolePort {
-public:
+  public:
     struct Line {
         std::string text;
         bool toHistory;
@@ -55,7 +55,8 @@ public:
     std::vector<std::string> texts() const {
         std::lock_guard lock(m_mutex);
         std::vector<std::string> out;
-        for (const auto& l : m_lines) out.push_back(l.text);
+        for (const auto& l : m_lines)
+            out.push_back(l.text);
         return out;
     }
     /// Lines that went to the history file without being shown.
@@ -87,7 +88,7 @@ public:
         m_panelRefreshes = 0;
     }
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::vector<Line> m_lines;
     std::vector<std::string> m_historyOnly;

@@ -9,11 +9,14 @@ namespace velmora::test {
 
 /// A timer that ticks only when the test calls `fire`.
 class FakeTimer : public Timer {
-public:
+  public:
     void setHandler(std::function<void()> onTick) override { m_onTick = std::move(onTick); }
     void setInterval(std::uint32_t ms) override { m_interval = ms; }
     std::uint32_t interval() const override { return m_interval; }
-    void start() override { m_enabled = true; ++m_starts; }
+    void start() override {
+        m_enabled = true;
+        ++m_starts;
+    }
     void stop() override { m_enabled = false; }
     bool isEnabled() const override { return m_enabled; }
 
@@ -25,7 +28,7 @@ public:
     }
     int starts() const { return m_starts; }
 
-private:
+  private:
     std::function<void()> m_onTick;
     std::uint32_t m_interval = 0;
     bool m_enabled = false;

@@ -9,7 +9,7 @@ namespace velmora::test {
 
 /// A clock that moves only when told to; `sleepMs` advances it instead of waiting.
 class ManualClock : public Clock {
-public:
+  public:
     explicit ManualClock(std::uint32_t startTick = 0) : m_tick(startTick) {}
 
     std::uint32_t tickMs() const override { return m_tick.load(); }
@@ -20,7 +20,7 @@ public:
     void setTick(std::uint32_t tick) { m_tick.store(tick); }
     void setLocalTime(TimeOfDay time) { m_time = time; }
 
-private:
+  private:
     std::atomic<std::uint32_t> m_tick;
     TimeOfDay m_time{12, 34, 56};
 };

@@ -14,7 +14,7 @@ namespace velmora::test {
 
 /// A fresh empty folder per test, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::random_device rd;
         m_path = std::filesystem::temp_directory_path() /
@@ -43,7 +43,7 @@ public:
     }
     bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 

@@ -20,7 +20,8 @@ class ChatListWindowTest : public test::DialogWindowTest {
     QStringList listed() const {
         QStringList shown;
         for (int row = 0; row < nicks()->count(); ++row)
-            shown.push_back(nicks()->item(row)->text() + (nicks()->item(row)->checkState() == Qt::Checked ? "+" : ""));
+            shown.push_back(nicks()->item(row)->text() +
+                            (nicks()->item(row)->checkState() == Qt::Checked ? "+" : ""));
         return shown;
     }
     void tick(const QString& nick, bool ticked) const {
@@ -34,8 +35,10 @@ class ChatListWindowTest : public test::DialogWindowTest {
 TEST_F(ChatListWindowTest, TicksApplyAtOnceAndTheFilterLeavesOfflineMembersAlone) {
     storeContacts({"500=Dan", "200=Ann", "300=Bob", "400=Cy", "600=Eve"});
     start();
-    for (const char* uin : {"200", "400", "600"}) app().contacts().setOnline(uin, true);
-    for (const char* uin : {"200", "300", "600"}) ASSERT_TRUE(app().contacts().setInChatByUin(uin, true));
+    for (const char* uin : {"200", "400", "600"})
+        app().contacts().setOnline(uin, true);
+    for (const char* uin : {"200", "300", "600"})
+        ASSERT_TRUE(app().contacts().setInChatByUin(uin, true));
     // At slow speed the sender's pace follows the number of members: 1 s up to three, 2 s for four.
     app().settings().update([](Settings& s) { s.chatSpeedSlow = true; });
     app().pacing().recomputePacing();

@@ -23,15 +23,18 @@ TEST_F(DialogWindowTest, RefusalsShowTheirBoxAndKeepTheDialogOpenWithItsTexts) {
     };
     const QString notBanned = QStringLiteral("Невозможно забанить контакт");
     const Case cases[] = {
-        {"addContactItem", "addContactDialog", "", "", QStringLiteral("Введите UIN"), QStringLiteral("Ошибка"),
-         QMessageBox::Critical},
+        {"addContactItem", "addContactDialog", "", "", QStringLiteral("Введите UIN"),
+         QStringLiteral("Ошибка"), QMessageBox::Critical},
         // The nick is taken before the UIN's letters are looked at.
         {"addContactItem", "addContactDialog", "12a", QStringLiteral("Аня"),
-         QStringLiteral("Контакт с таким ником уже есть в списке!"), QStringLiteral("Ошибка"), QMessageBox::Critical},
-        {"authorizeItem", "authorizeDialog", "", "Zed", QStringLiteral("Контакт не найден в списке. Введите другой ник."),
+         QStringLiteral("Контакт с таким ником уже есть в списке!"), QStringLiteral("Ошибка"),
+         QMessageBox::Critical},
+        {"authorizeItem", "authorizeDialog", "", "Zed",
+         QStringLiteral("Контакт не найден в списке. Введите другой ник."),
          QStringLiteral("Авторизация невозможна"), QMessageBox::Warning},
-        {"authorizeItem", "authorizeDialog", "123456789012", "", QStringLiteral("Слишком длинный UIN. Введите другой."),
-         QStringLiteral("Авторизация невозможна"), QMessageBox::Warning},
+        {"authorizeItem", "authorizeDialog", "123456789012", "",
+         QStringLiteral("Слишком длинный UIN. Введите другой."), QStringLiteral("Авторизация невозможна"),
+         QMessageBox::Warning},
         // One text breaks its line with LF, the other with CR LF: both show as two lines.
         {"banItem", "banDialog", "", QStringLiteral("Вася"),
          QStringLiteral("Контакт Вася не найден в списке.\nУкажите UIN и ник, чтобы добавить."), notBanned,

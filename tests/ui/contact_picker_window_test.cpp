@@ -27,7 +27,9 @@ class PickerWindowTest : public test::DialogWindowTest {
     QStringList rows() const {
         QStringList listed;
         for (int row = 0; row < grid()->rowCount(); ++row) {
-            const auto text = [&](int column) { return grid()->item(row, column) ? grid()->item(row, column)->text() : ""; };
+            const auto text = [&](int column) {
+                return grid()->item(row, column) ? grid()->item(row, column)->text() : "";
+            };
             listed.push_back(text(0) + "=" + text(1));
         }
         return listed;

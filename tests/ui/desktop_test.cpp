@@ -37,8 +37,11 @@ class DesktopTest : public ::testing::Test {
     void SetUp() override {
         const auto problem = m_server.listen({});
         ASSERT_FALSE(problem) << *problem;
-        ASSERT_TRUE(writeBotFolder(m_dir.path(), {.uin = "10001", .password = "secret", .nick = "Bot",
-                                                  .loginPort = m_server.loginPort(), .settings = {}}));
+        ASSERT_TRUE(writeBotFolder(m_dir.path(), {.uin = "10001",
+                                                  .password = "secret",
+                                                  .nick = "Bot",
+                                                  .loginPort = m_server.loginPort(),
+                                                  .settings = {}}));
 
         m_core = std::make_unique<CoreHost>(
             m_dir.path(), m_bridge, m_bridge,
@@ -47,7 +50,8 @@ class DesktopTest : public ::testing::Test {
                 // The sign-on's 5 s pause lasts half a second; ticks and sockets are real.
                 platform.clock = std::make_unique<test::QuickPauseClock>();
                 platform.connection = std::make_unique<QtConnection>();
-                for (auto& timer : platform.timers) timer = std::make_unique<QtTimer>();
+                for (auto& timer : platform.timers)
+                    timer = std::make_unique<QtTimer>();
                 return platform;
             },
             CoreHost::Threading::OwnThread);
@@ -73,7 +77,8 @@ class DesktopTest : public ::testing::Test {
         };
         if (test::waitUntil([&] { return shown() == nicks; }, kLineWait))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the member panel shows " << m_ui->memberNicks().join(", ").toStdString();
+        return ::testing::AssertionFailure()
+               << "the member panel shows " << m_ui->memberNicks().join(", ").toStdString();
     }
 
     QtClock m_serverClock;

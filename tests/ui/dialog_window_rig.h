@@ -30,22 +30,25 @@ class DialogWindowTest : public FakeDesktopTest {
         std::string text = "[Accounts]\r\ncount=" + std::to_string(pairs.size()) + "\r\n";
         for (std::size_t i = 0; i < pairs.size(); ++i) {
             const std::size_t eq = pairs[i].find('=');
-            text += "UIN" + std::to_string(i) + "=" + pairs[i].substr(0, eq) + "\r\nName" + std::to_string(i) + "=" +
-                    cp1251::fromUtf8(pairs[i].substr(eq + 1)) + "\r\n";
+            text += "UIN" + std::to_string(i) + "=" + pairs[i].substr(0, eq) + "\r\nName" +
+                    std::to_string(i) + "=" + cp1251::fromUtf8(pairs[i].substr(eq + 1)) + "\r\n";
         }
         m_dir.write("AccList.ini", text);
     }
     /// "uin=nick" of every contact in list order, nicks in UTF-8.
     std::vector<std::string> contactPairs() {
         std::vector<std::string> pairs;
-        for (const Contact& c : app().contacts().snapshot()) pairs.push_back(c.uin + "=" + cp1251ToUtf8(c.nick));
+        for (const Contact& c : app().contacts().snapshot())
+            pairs.push_back(c.uin + "=" + cp1251ToUtf8(c.nick));
         return pairs;
     }
 
     /// One of the main window's dialogs by its object name.
     QDialog* dialog(const char* name) const { return ui().find<QDialog>(name); }
     static QLineEdit* field(QWidget* dialog, const char* name) { return dialog->findChild<QLineEdit*>(name); }
-    static QPushButton* button(QWidget* dialog, const char* name) { return dialog->findChild<QPushButton*>(name); }
+    static QPushButton* button(QWidget* dialog, const char* name) {
+        return dialog->findChild<QPushButton*>(name);
+    }
     static void fill(QWidget* dialog, const QString& uin, const QString& nick) {
         field(dialog, "uinField")->setText(uin);
         field(dialog, "nickField")->setText(nick);

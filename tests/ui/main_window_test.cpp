@@ -2,8 +2,8 @@
 #include "app/qt_platform/text_codec.h"
 #include "app/settings_file.h"
 #include "app/ui/console_scheme.h"
-#include "common/cp1251.h"
 #include "app/ui/text_viewer.h"
+#include "common/cp1251.h"
 #include "contacts/ini_file.h"
 #include "support/fake_console.h"
 #include "window_rig.h"
@@ -97,7 +97,8 @@ TEST_F(MainWindowTest, ClearingTheChatAsksFirstAndLeavesOnlyTheBot) {
 
 TEST_F(MainWindowTest, HistoryViewShowsTheFileFromItsFirstCompleteLine) {
     std::string history;
-    for (int i = 0; history.size() < 20000; ++i) history += "line " + std::to_string(i) + "\r\n";
+    for (int i = 0; history.size() < 20000; ++i)
+        history += "line " + std::to_string(i) + "\r\n";
     history.resize(20000);
     m_dir.write("ChatHist.txt", history);
     start();
@@ -141,7 +142,7 @@ TEST_F(MainWindowTest, OwnAccountDialogMovesTheBotToTheNewUinAndCancelRestoresTh
     EXPECT_EQ(uin->text(), "111");
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     uin->setText("222");
-    nick->setText("Bot2"); // the old account keeps its nick, which the new one cannot share
+    nick->setText("Bot2");                // the old account keeps its nick, which the new one cannot share
     QTest::keyClick(uin, Qt::Key_Return); // Enter acts as OK
     settle();
     EXPECT_FALSE(dialog->isVisible());
@@ -225,7 +226,8 @@ TEST_F(MainWindowTest, ScrollBarsStayOnFromTheNinthLineAndTheSixteenthNick) {
     start();
     settle();
     // Start-up may have written lines of its own (the built-in password warning).
-    for (auto lines = ui().logLines().size(); lines < 8; ++lines) app().console().writeConsole("line", false);
+    for (auto lines = ui().logLines().size(); lines < 8; ++lines)
+        app().console().writeConsole("line", false);
     settle();
     ASSERT_EQ(ui().logLines().size(), 8);
     EXPECT_EQ(ui().log()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);

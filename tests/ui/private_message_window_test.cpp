@@ -29,7 +29,8 @@ class PrivateMessageWindowTest : public test::DialogWindowTest {
     QDialog* picker() const { return dialog("contactPicker"); }
     QPlainTextEdit* input() const { return messages()->findChild<QPlainTextEdit*>("messageInput"); }
     QStringList logLines() const {
-        return messages()->findChild<QPlainTextEdit*>("sentLog")->toPlainText().split('\n', Qt::SkipEmptyParts);
+        return messages()->findChild<QPlainTextEdit*>("sentLog")->toPlainText().split('\n',
+                                                                                      Qt::SkipEmptyParts);
     }
     void chooseFirstRow() const {
         auto* grid = picker()->findChild<QTableWidget*>("contactGrid");
@@ -42,8 +43,8 @@ class PrivateMessageWindowTest : public test::DialogWindowTest {
         app().session().startSession();
         m_connection->events()->onConnected();
         // FLAP channel 2: SNAC 13,06 with list version 0, no items, change time 0.
-        const Bytes serverList{0x2A, 0x02, 0x00, 0x01, 0x00, 0x11, 0x00, 0x13, 0x00, 0x06, 0x00, 0x00, 0x00,
-                               0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+        const Bytes serverList{0x2A, 0x02, 0x00, 0x01, 0x00, 0x11, 0x00, 0x13, 0x00, 0x06, 0x00, 0x00,
+                               0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
         m_connection->queueIncoming(serverList);
         m_connection->events()->onReadable();
         app().session().dispatchQueuedFrames();
@@ -76,9 +77,9 @@ TEST_F(PrivateMessageWindowTest, GoesOutDirectToThePickedRecipientAndIsLogged) {
 
     // SNAC 04,06 from the direct cookie on: channel 1, "123", TLV 2 of 2 + 13 bytes, the
     // capabilities fragment, the text fragment of 2 + 4 bytes in charset 0, "hi".
-    const Bytes message{0x81, 0x50, 0xD4, 0xA0, 0xBC, 0x66, 0x4A, 0xAA, 0x00, 0x01, 0x03, '1', '2', '3',
-                        0x00, 0x02, 0x00, 0x0F, 0x05, 0x01, 0x00, 0x01, 0x01, 0x01, 0x01, 0x00, 0x06,
-                        0x00, 0x00, 0x00, 0x00, 'h',  'i'};
+    const Bytes message{0x81, 0x50, 0xD4, 0xA0, 0xBC, 0x66, 0x4A, 0xAA, 0x00, 0x01, 0x03,
+                        '1',  '2',  '3',  0x00, 0x02, 0x00, 0x0F, 0x05, 0x01, 0x00, 0x01,
+                        0x01, 0x01, 0x01, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 'h',  'i'};
     const Bytes relayCookie{0x40, 0x14, 0xD2, 0xE0, 0xEA, 0x09, 0x7E, 0xEB};
     EXPECT_FALSE(contains(m_connection->written(), message)) << "queued until the sender's tick";
     EXPECT_TRUE(test::waitUntil(

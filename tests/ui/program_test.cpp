@@ -18,7 +18,8 @@ constexpr int kExitWaitMs = 60000;
 
 QProcessEnvironment environmentWithout(std::initializer_list<const char*> names) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : names) environment.remove(name);
+    for (const char* name : names)
+        environment.remove(name);
     return environment;
 }
 
@@ -48,7 +49,8 @@ TEST(Program, StopSignalsShutDownInOrder) {
         velmora.start(VELMORA_BINARY, {});
         ASSERT_TRUE(velmora.waitForStarted(kStartWaitMs));
         // ChatHist.txt is opened at the end of the start-up: the program is up once it exists.
-        for (int wait = 0; wait < 300 && !folder.exists("ChatHist.txt"); ++wait) velmora.waitForFinished(100);
+        for (int wait = 0; wait < 300 && !folder.exists("ChatHist.txt"); ++wait)
+            velmora.waitForFinished(100);
         ASSERT_TRUE(folder.exists("ChatHist.txt"));
         ::kill(static_cast<pid_t>(velmora.processId()), signal);
         ASSERT_TRUE(velmora.waitForFinished(kExitWaitMs));

@@ -36,8 +36,7 @@ class SettingsDialogTest : public test::FakeDesktopTest {
         EXPECT_TRUE(dialog && dialog->isVisible());
         return dialog;
     }
-    template <typename T>
-    T* control(const char* name) const {
+    template <typename T> T* control(const char* name) const {
         T* widget = m_window->findChild<SettingsDialog*>("settingsDialog")->findChild<T*>(name);
         EXPECT_NE(widget, nullptr) << name;
         return widget;
@@ -117,10 +116,10 @@ TEST_F(SettingsDialogTest, OpensFilledWithOneSpeedAndTheFieldsAsStored) {
         int maxLength;
         QLineEdit::EchoMode echo;
     };
-    for (const Limit& limit : {Limit{"adminPasswordField", 31, QLineEdit::Password},
-                               Limit{"moderatorPasswordField", 31, QLineEdit::Password},
-                               Limit{"attemptsField", 4, QLineEdit::Normal},
-                               Limit{"folderField", 32, QLineEdit::Normal}}) {
+    for (const Limit& limit :
+         {Limit{"adminPasswordField", 31, QLineEdit::Password},
+          Limit{"moderatorPasswordField", 31, QLineEdit::Password},
+          Limit{"attemptsField", 4, QLineEdit::Normal}, Limit{"folderField", 32, QLineEdit::Normal}}) {
         EXPECT_EQ(field(limit.name)->maxLength(), limit.maxLength) << limit.name;
         EXPECT_EQ(field(limit.name)->echoMode(), limit.echo) << limit.name;
     }
@@ -131,11 +130,13 @@ TEST_F(SettingsDialogTest, OpensFilledWithOneSpeedAndTheFieldsAsStored) {
 
     QStringList pages;
     auto* tabs = control<QTabWidget>("settingsPages");
-    for (int i = 0; i < tabs->count(); ++i) pages << tabs->tabText(i);
+    for (int i = 0; i < tabs->count(); ++i)
+        pages << tabs->tabText(i);
     auto* more = control<QTabWidget>("morePages");
-    for (int i = 0; i < more->count(); ++i) pages << more->tabText(i);
-    EXPECT_EQ(pages, (QStringList{"Общие", "Администрирование", "Бот чата", "Дополнительно", "Команды", "Разное",
-                                  "Список контактов"}));
+    for (int i = 0; i < more->count(); ++i)
+        pages << more->tabText(i);
+    EXPECT_EQ(pages, (QStringList{"Общие", "Администрирование", "Бот чата", "Дополнительно", "Команды",
+                                  "Разное", "Список контактов"}));
 }
 
 TEST_F(SettingsDialogTest, EnablingRulesGreyTheirControlsAndOkStillAppliesThem) {
@@ -353,7 +354,8 @@ TEST_F(SettingsDialogTest, GridRefusesBadNamesWithItsWarningsAndRestoresThem) {
 }
 
 TEST_F(SettingsDialogTest, GridCellsMarksAndContextMenu) {
-    m_dir.write("Commands.ini", "[Meta]\r\ncount=45\r\n[Name]\r\n1=/enter\r\n30=/help\r\n[About]\r\n1=go in\r\n");
+    m_dir.write("Commands.ini",
+                "[Meta]\r\ncount=45\r\n[Name]\r\n1=/enter\r\n30=/help\r\n[About]\r\n1=go in\r\n");
     start();
     open();
     CommandGridView* view = grid();
@@ -364,7 +366,8 @@ TEST_F(SettingsDialogTest, GridCellsMarksAndContextMenu) {
     EXPECT_EQ(view->columnWidth(2), 50);
     EXPECT_EQ(view->columnWidth(3), 190);
     QStringList headers;
-    for (int c = 0; c < view->columnCount(); ++c) headers << view->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < view->columnCount(); ++c)
+        headers << view->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headers, (QStringList{"id", "M", "Команда", "Описание"}));
     for (const int column : {0, 1, 3}) {
         EXPECT_FALSE(view->item(4, column)->flags() & Qt::ItemIsEditable);
@@ -387,11 +390,12 @@ TEST_F(SettingsDialogTest, GridCellsMarksAndContextMenu) {
     const auto trigger = [view](const char* name) { view->findChild<QAction*>(name)->trigger(); };
 
     trigger("markAllItem");
-    for (int row = 0; row < 30; ++row) EXPECT_EQ(markCell(row), "V") << row;
+    for (int row = 0; row < 30; ++row)
+        EXPECT_EQ(markCell(row), "V") << row;
     trigger("restoreDefaultsItem");
     EXPECT_EQ(nameCell(0), "/in");
     EXPECT_EQ(view->item(0, 3)->text(), QStringLiteral("вход в чат/сменить ник"));
-    EXPECT_EQ(markCell(0), "V"); // the marks stay
+    EXPECT_EQ(markCell(0), "V");    // the marks stay
     trigger("restoreFromFileItem"); // its count of 45 reads rows 1 to 30 only
     EXPECT_EQ(nameCell(0), "/enter");
     EXPECT_EQ(view->item(0, 3)->text(), "go in");
@@ -416,7 +420,8 @@ TEST_F(SettingsDialogTest, OkReplacesTheCommandsWhileAnotherThreadLooksThemUp) {
             const auto table = app().commands().snapshot();
             const std::uint16_t id = table->findCommand("/chat");
             if (id != 0 && id != 3) ADD_FAILURE() << "a torn table";
-            for (const CommandEntry& entry : table->entries()) static_cast<void>(entry.name.size());
+            for (const CommandEntry& entry : table->entries())
+                static_cast<void>(entry.name.size());
             ++lookups;
         }
     });

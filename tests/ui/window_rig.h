@@ -33,8 +33,7 @@ inline bool waitUntil(const std::function<bool()>& done, std::chrono::millisecon
 struct WindowControls {
     explicit WindowControls(MainWindow& shown) : window(shown) {}
 
-    template <typename T>
-    T* find(const char* name) const {
+    template <typename T> T* find(const char* name) const {
         T* widget = window.findChild<T*>(name);
         EXPECT_NE(widget, nullptr) << name;
         return widget;
@@ -48,7 +47,8 @@ struct WindowControls {
     QStringList logLines() const { return log()->toPlainText().split('\n', Qt::SkipEmptyParts); }
     QStringList memberNicks() const {
         QStringList nicks;
-        for (int row = 0; row < members()->count(); ++row) nicks.push_back(members()->item(row)->text());
+        for (int row = 0; row < members()->count(); ++row)
+            nicks.push_back(members()->item(row)->text());
         return nicks;
     }
 
@@ -94,7 +94,8 @@ class FakeDesktopTest : public ::testing::Test {
 
     /// Runs what the clicks posted: core tasks, then the bridge's calls they caused.
     static void settle() {
-        for (int round = 0; round < 5; ++round) QApplication::processEvents();
+        for (int round = 0; round < 5; ++round)
+            QApplication::processEvents();
     }
     Application& app() { return m_core->application(); }
     const WindowControls& ui() const { return *m_controls; }

@@ -32,9 +32,10 @@ bool writeBotFolder(const std::filesystem::path& folder, const BotFolder& bot) {
     SilentConsole console;
     return saveSettings(folder, settings, bot.password, ContactList::kDefaultPasswordAttemptLimit, geometry,
                         console) &&
-           writeFileAtomically(folder / "AccList.ini", "[User]\r\nUIN=" + bot.uin + "\r\nName=" + bot.nick + "\r\n") &&
-           writeFileAtomically(folder / "Server.ini",
-                               "[Server]\r\nHost=127.0.0.1\r\nPort=" + std::to_string(bot.loginPort) + "\r\n");
+           writeFileAtomically(folder / "AccList.ini",
+                               "[User]\r\nUIN=" + bot.uin + "\r\nName=" + bot.nick + "\r\n") &&
+           writeFileAtomically(folder / "Server.ini", "[Server]\r\nHost=127.0.0.1\r\nPort=" +
+                                                          std::to_string(bot.loginPort) + "\r\n");
 }
 
 } // namespace velmora

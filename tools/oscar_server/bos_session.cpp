@@ -24,7 +24,6 @@
 namespace velmora {
 namespace {
 
-
 /// The families the server offers in 01,03.
 constexpr std::array<std::uint16_t, 6> kServerFamilies{
     kSnacFamily_01_Service, kSnacFamily_02_Location,   kSnacFamily_03_Buddy,

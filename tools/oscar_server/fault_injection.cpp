@@ -61,7 +61,8 @@ AfterFault injectFault(FlapLink& link, Misbehaviour mode, FlapChannel channel,
 
 std::string floodMessageText(std::size_t number) { return "flood " + std::to_string(number); }
 
-void injectMessageFlood(FlapLink& link, std::string_view sender, std::uint32_t signOnTime, std::size_t count) {
+void injectMessageFlood(FlapLink& link, std::string_view sender, std::uint32_t signOnTime,
+                        std::size_t count) {
     std::vector<std::uint8_t> flood;
     for (std::size_t number = 1; number <= count; ++number) {
         const std::string text = floodMessageText(number);

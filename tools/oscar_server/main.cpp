@@ -3,9 +3,9 @@
 // and "bos-port N" once both ports are open, then one line per event, all on stdout. Reads
 // control lines on stdin: "notify UIN plain|prefixed CODE [CLASS]", "close UIN" and "reset UIN"
 // (end that UIN's BOS connection in order or with a reset), and "stop".
-#include "app/qt_platform/qt_clock.h"
 #include "app/headless/stdin_line_reader.h"
 #include "app/headless/stop_signal_notifier.h"
+#include "app/qt_platform/qt_clock.h"
 #include "tools/oscar_server/oscar_server.h"
 
 #include <QCommandLineParser>
@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         plan.mode = *mode;
-        const bool bosOnly = *mode == Misbehaviour::NoKeepAliveAnswer || *mode == Misbehaviour::MessageFlood ||
-                             *mode == Misbehaviour::Reset;
+        const bool bosOnly = *mode == Misbehaviour::NoKeepAliveAnswer ||
+                             *mode == Misbehaviour::MessageFlood || *mode == Misbehaviour::Reset;
         plan.stage = stage.value_or(bosOnly ? MisbehaviourStage::Bos : MisbehaviourStage::Login);
         if (parser.isSet("byte-pause-ms"))
             plan.bytePause = std::chrono::milliseconds(parser.value("byte-pause-ms").toUInt());

@@ -2,9 +2,9 @@
 // icq-user: a scriptable ICQ user on the command line. Logs in, sends every line of standard
 // input as an instant message ("uin text", or plain lines to a default recipient), and prints
 // every received message as "<sender>: <text>" on stdout (UTF-8). Status goes to stderr.
-#include "app/qt_platform/text_codec.h"
 #include "app/headless/stdin_line_reader.h"
 #include "app/headless/stop_signal_notifier.h"
+#include "app/qt_platform/text_codec.h"
 #include "tools/scripted_user/scripted_user.h"
 
 #include <QCommandLineParser>

@@ -4,11 +4,11 @@
 // each, tray included. The program runs in-process against a local OSCAR server on 127.0.0.1
 // with three scripted members, in a fresh working folder. Exits 1 when a window does not
 // appear or a picture cannot be saved.
+#include "app/qt_platform/qt_clock.h"
+#include "app/qt_platform/text_codec.h"
 #include "app/ui/core_host.h"
 #include "app/ui/main_window.h"
 #include "app/ui/window_bridge.h"
-#include "app/qt_platform/qt_clock.h"
-#include "app/qt_platform/text_codec.h"
 #include "common/cp1251.h"
 #include "tools/desktop_rig/bot_folder.h"
 #include "tools/desktop_rig/event_wait.h"
@@ -18,9 +18,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QKeyEvent>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -69,7 +69,8 @@ class Tour {
         AccountBook accounts;
         accounts.add(*parseAccountSpec(std::string(kBotUin) + ":botpass:Bot"));
         for (const Member& member : kMembers)
-            accounts.add(*parseAccountSpec(std::string(member.uin) + ":" + member.password + ":" + member.nick));
+            accounts.add(
+                *parseAccountSpec(std::string(member.uin) + ":" + member.password + ":" + member.nick));
         OscarServer server(std::move(accounts), m_serverClock);
         if (const auto problem = server.listen({})) return fail("the server cannot listen: " + *problem);
         if (!prepareFolder(server.loginPort())) return fail("the working folder cannot be written");
@@ -85,8 +86,11 @@ class Tour {
         window.findChild<QAction*>("botItem")->trigger();
         window.findChild<QAction*>("connectItem")->trigger();
         const auto* log = window.findChild<QPlainTextEdit*>("messageLog");
-        if (!runEventsUntil([log] { return log->toPlainText().contains(QStringLiteral("Добро пожаловать в ICQ чат!!!")); },
-                       kSignOnWait))
+        if (!runEventsUntil(
+                [log] {
+                    return log->toPlainText().contains(QStringLiteral("Добро пожаловать в ICQ чат!!!"));
+                },
+                kSignOnWait))
             return fail("the program did not sign on");
         if (!chat(server.loginPort(), window)) return fail("the members did not get into the chat");
         auto* input = window.findChild<QPlainTextEdit*>("inputBox");
@@ -116,7 +120,8 @@ class Tour {
         auto* message = window.findChild<QWidget*>("privateMessageWindow");
         if (!runEventsUntil([message] { return message && message->isVisible(); }, kChatWait))
             return fail("the private-message window did not appear");
-        message->findChild<QPlainTextEdit*>("messageInput")->setPlainText(QStringLiteral("Привет! Как дела?"));
+        message->findChild<QPlainTextEdit*>("messageInput")
+            ->setPlainText(QStringLiteral("Привет! Как дела?"));
         pause(kPaintPause);
         if (!save("private-message-window")) return 1;
         window.close();
@@ -126,9 +131,13 @@ class Tour {
   private:
     bool prepareFolder(std::uint16_t loginPort) {
         if (!m_folder.isValid()) return false;
-        return writeBotFolder(m_folder.path().toStdString(),
-                              {.uin = kBotUin, .password = "botpass", .nick = "Bot", .loginPort = loginPort,
-                               .settings = {}, .windowLeft = 24, .windowTop = 24});
+        return writeBotFolder(m_folder.path().toStdString(), {.uin = kBotUin,
+                                                              .password = "botpass",
+                                                              .nick = "Bot",
+                                                              .loginPort = loginPort,
+                                                              .settings = {},
+                                                              .windowLeft = 24,
+                                                              .windowTop = 24});
     }
 
     /// The members sign on, join and say their lines; true once the panel lists them all and the
@@ -141,7 +150,8 @@ class Tour {
             m_users.push_back(std::move(user));
         }
         const auto* members = window.findChild<QListWidget*>("memberPanel");
-        if (!runEventsUntil([members] { return members->count() == static_cast<int>(kMembers.size()) + 1; }, kChatWait))
+        if (!runEventsUntil([members] { return members->count() == static_cast<int>(kMembers.size()) + 1; },
+                            kChatWait))
             return false;
         for (std::size_t round = 0; round < 2; ++round) {
             for (std::size_t i = 0; i < kMembers.size(); ++i) {
@@ -151,7 +161,8 @@ class Tour {
             }
         }
         const auto* log = window.findChild<QPlainTextEdit*>("messageLog");
-        return runEventsUntil([log] { return log->toPlainText().contains(QStringLiteral("билеты уже есть")); }, kChatWait);
+        return runEventsUntil(
+            [log] { return log->toPlainText().contains(QStringLiteral("билеты уже есть")); }, kChatWait);
     }
 
     /// The settings dialog, one picture per page ("Дополнительно" once per sub-page).
@@ -172,7 +183,8 @@ class Tour {
                 for (int sub = 0; sub < morePages->count(); ++sub) {
                     morePages->setCurrentIndex(sub);
                     pause(kPaintPause);
-                    if (!save((std::string(names[page]) + "-" + std::to_string(sub + 1)).c_str())) return false;
+                    if (!save((std::string(names[page]) + "-" + std::to_string(sub + 1)).c_str()))
+                        return false;
                 }
                 continue;
             }
