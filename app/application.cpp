@@ -163,8 +163,10 @@ std::optional<std::string> Application::builtInPasswordWarning() const {
     return velmora::builtInPasswordWarning(m_settings.snapshot(), *m_commands.snapshot());
 }
 
-std::optional<std::string> Application::programHistory() const {
-    return readWholeFile(m_folder / kProgramHistoryFileName);
+std::optional<std::string> Application::programHistory(const std::filesystem::path& installedCopy) const {
+    if (auto own = readWholeFile(m_folder / kProgramHistoryFileName)) return own;
+    if (installedCopy.empty()) return std::nullopt;
+    return readWholeFile(installedCopy);
 }
 
 } // namespace velmora

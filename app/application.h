@@ -93,8 +93,10 @@ class Application {
     /// The warning shown at start-up while a chat password is the built-in one, for the
     /// settings and commands in force now; nothing when neither is.
     [[nodiscard]] std::optional<std::string> builtInPasswordWarning() const;
-    /// history.txt of the working folder; nothing when it is missing.
-    [[nodiscard]] std::optional<std::string> programHistory() const;
+    /// history.txt of the working folder, or else `installedCopy` (the one installed with the
+    /// program, when there is one); nothing when neither can be read.
+    [[nodiscard]] std::optional<std::string>
+    programHistory(const std::filesystem::path& installedCopy = {}) const;
 
     [[nodiscard]] const std::filesystem::path& folder() const { return m_folder; }
     [[nodiscard]] OscarSession& session() { return m_session; }

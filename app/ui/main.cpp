@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
     WindowBridge bridge;
     CoreHost core(dataDir.folder, bridge, bridge, qtCorePlatform, CoreHost::Threading::OwnThread);
     MainWindow window(core, bridge);
+    window.setInstalledProgramHistory(
+        (QCoreApplication::applicationDirPath() + "/" VELMORA_DATA_FROM_BINARY "/history.txt").toStdString());
     QObject::connect(&window, &MainWindow::finished, &qtApp, &QApplication::quit);
     StopSignalNotifier stop([&window] { window.closeForStopSignal(); });
     window.showAtStartUp();

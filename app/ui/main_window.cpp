@@ -404,10 +404,12 @@ void MainWindow::showChatHistory() {
 }
 
 void MainWindow::showProgramHistory() {
-    m_core.ask([](Application& app) { return app.programHistory(); }, this,
-               [this](const std::optional<std::string>& text) {
-                   if (text) m_viewer->showText(QStringLiteral("История программы"), screenText(*text));
-               });
+    m_core.ask(
+        [installed = m_installedProgramHistory](Application& app) { return app.programHistory(installed); },
+        this,
+        [this](const std::optional<std::string>& text) {
+            if (text) m_viewer->showText(QStringLiteral("История программы"), screenText(*text));
+        });
 }
 
 void MainWindow::appendLine(const QString& line) {

@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 
+#include <filesystem>
 #include <set>
 
 class QAction;
@@ -48,6 +49,10 @@ class MainWindow : public QMainWindow {
 
     /// Whether the desktop offers a tray; without one the window never hides.
     [[nodiscard]] bool hasTray() const;
+    /// The history.txt installed with the program, shown when the data folder has none.
+    void setInstalledProgramHistory(std::filesystem::path path) {
+        m_installedProgramHistory = std::move(path);
+    }
 
   signals:
     /// The shut-down is done and every box it opened was read: the program may end.
@@ -103,6 +108,7 @@ class MainWindow : public QMainWindow {
     PrivateMessageWindow* m_privateMessage = nullptr;
     SettingsDialog* m_settings = nullptr;
     TextViewer* m_viewer = nullptr;
+    std::filesystem::path m_installedProgramHistory;
     AboutBox* m_about = nullptr;
     int m_logLines = 0;
     bool m_shutDown = false;

@@ -304,8 +304,14 @@ TEST_F(ApplicationTest, HistoryViewsShowNothingWithoutTheirFiles) {
     auto app = start();
     EXPECT_EQ(app->chatHistoryView(), std::nullopt);
     EXPECT_EQ(app->programHistory(), std::nullopt);
+    // The copy installed with the program stands in for a folder without its own.
+    const std::filesystem::path installed = dir.file("installed-history.txt");
+    EXPECT_EQ(app->programHistory(installed), std::nullopt) << "nor one installed";
+    dir.write("installed-history.txt", "v0.2 installed\r\n");
+    EXPECT_EQ(app->programHistory(installed), "v0.2 installed\r\n");
     dir.write("history.txt", "v0.1\r\n");
     EXPECT_EQ(app->programHistory(), "v0.1\r\n");
+    EXPECT_EQ(app->programHistory(installed), "v0.1\r\n") << "the folder's own comes first";
 }
 
 TEST_F(ApplicationTest, ConfirmingTheAccountAfterARefusedConnectConnects) {
