@@ -32,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -139,18 +140,67 @@ class World {
     std::atomic<long> m_received{0};
 };
 
-/// The longest time the window thread's event loop went without running a 5 ms heartbeat.
+/// The application, timing every event it delivers on the window thread: the longest one and
+/// what it was, to tell which work holds the window.
+class TimedApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (m_depth > 0 || QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer timer;
+        timer.start();
+        const QEvent::Type type = event->type();
+        const QString receiverClass = QString::fromLatin1(receiver->metaObject()->className());
+        const bool result = QApplication::notify(receiver, event);
+        const qint64 ns = timer.nsecsElapsed();
+        if (ns > m_longestNs) {
+            m_longestNs = ns;
+            m_longestWhat = receiverClass + QStringLiteral(", event type ") + QString::number(type);
+        }
+        --m_depth;
+        return result;
+    }
+    /// The longest single event delivery so far, in ms, and its receiver and type.
+    [[nodiscard]] double longestMs() const { return static_cast<double>(m_longestNs) / 1e6; }
+    [[nodiscard]] const QString& longestWhat() const { return m_longestWhat; }
+
+  private:
+    int m_depth = 0;
+    qint64 m_longestNs = 0;
+    QString m_longestWhat;
+};
+
+/// CPU time the calling thread has used so far, in ms.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+/// The longest time the window thread's event loop went without running a 5 ms heartbeat, and
+/// how much of each gap the window thread itself spent on the CPU: a long gap with little CPU
+/// is the thread waiting for a core, not the window's own work.
 class StallMeter {
   public:
     StallMeter() {
         m_beat.setInterval(kHeartbeatMs);
         QObject::connect(&m_beat, &QTimer::timeout, [this] {
             const qint64 gap = m_clock.restart() - kHeartbeatMs;
-            if (m_gaps.empty() || gap > longest()) m_longestAtMs = m_since.elapsed();
+            const double cpu = threadCpuMs();
+            const double gapCpu = cpu - m_lastCpuMs;
+            m_lastCpuMs = cpu;
+            if (m_gaps.empty() || gap > longest()) {
+                m_longestAtMs = m_since.elapsed();
+                m_longestCpuMs = gapCpu;
+            }
+            m_busiestCpuMs = std::max(m_busiestCpuMs, gapCpu);
             m_gaps.push_back(gap);
         });
         m_clock.start();
         m_since.start();
+        m_lastCpuMs = threadCpuMs();
         m_beat.start();
     }
     [[nodiscard]] qint64 longest() const {
@@ -158,6 +208,10 @@ class StallMeter {
     }
     /// When the longest stall ended, in ms from the meter's start.
     [[nodiscard]] qint64 longestAtMs() const { return m_longestAtMs; }
+    /// The window thread's own CPU time within the longest stall.
+    [[nodiscard]] double longestCpuMs() const { return m_longestCpuMs; }
+    /// The most CPU the window thread used between two heartbeats: its longest piece of work.
+    [[nodiscard]] double busiestCpuMs() const { return m_busiestCpuMs; }
     [[nodiscard]] qint64 percentile(double p) const {
         if (m_gaps.empty()) return 0;
         std::vector<qint64> sorted = m_gaps;
@@ -170,6 +224,9 @@ class StallMeter {
     QElapsedTimer m_clock;
     QElapsedTimer m_since;
     qint64 m_longestAtMs = 0;
+    double m_lastCpuMs = 0;
+    double m_longestCpuMs = 0;
+    double m_busiestCpuMs = 0;
     std::vector<qint64> m_gaps;
 };
 
@@ -243,6 +300,13 @@ int stallPhase(int seconds) {
                 static_cast<long long>(meter.longest()), static_cast<double>(meter.longestAtMs()) / 1000.0,
                 static_cast<double>(signOnMs) / 1000.0, static_cast<long long>(meter.percentile(0.99)),
                 static_cast<long long>(meter.percentile(0.999)));
+    std::printf(
+        "window thread's own CPU: %.1f ms within the longest stall; its longest piece of work between "
+        "two heartbeats %.1f ms\n",
+        meter.longestCpuMs(), meter.busiestCpuMs());
+    if (const auto* app = dynamic_cast<TimedApplication*>(QCoreApplication::instance()))
+        std::printf("longest single event on the window thread: %.1f ms (%s)\n", app->longestMs(),
+                    app->longestWhat().toStdString().c_str());
     window.close();
     return 0;
 }
@@ -291,7 +355,7 @@ int appendPhase() {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    velmora::TimedApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QCommandLineParser parser;
     parser.setApplicationDescription(
