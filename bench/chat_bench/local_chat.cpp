@@ -62,6 +62,13 @@ std::uint16_t loginPortIn(const std::string& output) {
 
 } // namespace
 
+std::vector<LocalAccount> memberAccounts(std::size_t count) {
+    std::vector<LocalAccount> accounts;
+    for (std::size_t i = 0; i < count; ++i)
+        accounts.push_back({std::to_string(300002 + i), "member" + std::to_string(i + 1)});
+    return accounts;
+}
+
 LocalChat::LocalChat() = default;
 
 LocalChat::~LocalChat() {

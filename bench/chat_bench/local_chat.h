@@ -21,6 +21,15 @@ struct LocalAccount {
     std::string password; ///< ASCII
 };
 
+/// `count` member accounts of the local server, numbered after the bot's UIN.
+[[nodiscard]] std::vector<LocalAccount> memberAccounts(std::size_t count);
+
+/// How long the bot may take to sign on.
+inline constexpr std::chrono::milliseconds kBotSignOnTimeout{60'000};
+/// Every message of the outgoing class may wait about 5 s for the rate limiter: waits allow
+/// twice that per message.
+inline constexpr std::chrono::milliseconds kTimePerMessage{10'000};
+
 /// oscar-server and velmora-bot as separate processes on 127.0.0.1, in a scratch folder that
 /// is removed afterwards. The bot's own account and its chat speed are written into its working
 /// folder before it starts, as an operator would prepare them.

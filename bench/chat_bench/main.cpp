@@ -28,10 +28,7 @@ namespace {
 
 using Milliseconds = std::chrono::milliseconds;
 
-constexpr Milliseconds kSignOnTimeout{60'000};
-/// Every message of the outgoing class may wait about 5 s for the rate limiter: the waits
-/// below allow twice that per message, plus a margin.
-constexpr Milliseconds kTimePerMessage{10'000};
+/// What the waits below allow on top of kTimePerMessage per message.
 constexpr Milliseconds kTimeMargin{30'000};
 
 struct BenchOptions {
@@ -93,13 +90,6 @@ const char* speedName(ChatSpeed speed) {
     return "?";
 }
 
-std::vector<LocalAccount> memberAccounts(std::size_t count) {
-    std::vector<LocalAccount> accounts;
-    for (std::size_t i = 0; i < count; ++i)
-        accounts.push_back({std::to_string(300002 + i), "member" + std::to_string(i + 1)});
-    return accounts;
-}
-
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -119,7 +109,7 @@ RunResult runChat(std::size_t memberCount, ChatSpeed speed, int lines, int idleS
 
     LocalChat chat;
     progress(run, "starting oscar-server and velmora-bot");
-    if (auto problem = chat.start(accounts, speed, kSignOnTimeout)) {
+    if (auto problem = chat.start(accounts, speed, kBotSignOnTimeout)) {
         run.problem = *problem + "\n" + chat.botLogTail();
         return run;
     }

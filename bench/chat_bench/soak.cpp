@@ -16,9 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::milliseconds kSignOnTimeout{60'000};
-/// Every message of the outgoing class may wait about 5 s for the rate limiter.
-constexpr std::chrono::milliseconds kTimePerMessage{10'000};
 /// When the memory baseline is taken: the program has settled by then.
 constexpr std::chrono::minutes kBaselineAt{5};
 /// How long after a line is sent the drop comes: the line is on its way to the members then.
@@ -49,13 +46,6 @@ struct SoakFigures {
 
 double secondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
-}
-
-std::vector<LocalAccount> soakAccounts(std::size_t count) {
-    std::vector<LocalAccount> accounts;
-    for (std::size_t i = 0; i < count; ++i)
-        accounts.push_back({std::to_string(300002 + i), "member" + std::to_string(i + 1)});
-    return accounts;
 }
 
 /// Drops the bot (`how` is "close" or "reset") and waits for its next sign-on.
@@ -103,11 +93,11 @@ void printFigures(const SoakOptions& options, const SoakFigures& figures) {
 
 bool runSoak(const SoakOptions& options) {
     SoakFigures figures;
-    const std::vector<LocalAccount> accounts = soakAccounts(options.members);
+    const std::vector<LocalAccount> accounts = memberAccounts(options.members);
     const auto lineTimeout = kTimePerMessage * static_cast<int>(options.members);
     LocalChat chat;
     std::fprintf(stderr, "[soak] starting oscar-server and velmora-bot\n");
-    if (auto problem = chat.start(accounts, options.speed, kSignOnTimeout)) {
+    if (auto problem = chat.start(accounts, options.speed, kBotSignOnTimeout)) {
         figures.problem = *problem + "\n" + chat.botLogTail();
         printFigures(options, figures);
         return false;
